@@ -1,0 +1,117 @@
+// The process entry of every program: takes the machine's options out of the
+// command line, builds the machine, runs the program, shuts the machine down.
+// Compiled into each program with MODE13_PROGRAM set to its name.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/image_out.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/text_screen.h"
+#include "platform/vga.h"
+
+#ifndef MODE13_PROGRAM
+#error "MODE13_PROGRAM must name the program"
+#endif
+
+int dos_main(int argc, char* argv[]);
+
+namespace {
+
+void on_interrupt(int) {
+    pc::Machine& m = pc::machine();
+    // The first Ctrl-C asks the program to end as Esc does; the second ends
+    // the process at once.
+    if (m.interrupts == 0 && !m.shut_down) {
+        m.interrupts = m.interrupts + 1;
+        return;
+    }
+    pc::emergency_terminal_restore();
+    _exit(130);
+}
+
+void on_terminate(int sig) {
+    pc::emergency_terminal_restore();
+    _exit(128 + sig);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    pc::Machine& m = pc::machine();
+    m.program = MODE13_PROGRAM;
+
+    pc::ParseResult parsed = pc::parse_options(argc, argv, m.options);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.help) {
+        std::fputs(pc::options_help(m.program).c_str(), stdout);
+        return 0;
+    }
+    pc::Options& o = m.options;
+    m.profile = &pc::profile_for(m.program);
+    m.headless = o.backend == pc::BackendKind::Headless;
+    m.live = !m.headless;
+    if (!o.clock_set && !m.headless) o.clock = int64_t(std::time(nullptr));
+    m.events = o.input;
+    m.delivered.assign(m.events.size(), false);
+    m.snaps = o.snaps;
+    m.snapped.assign(m.snaps.size(), false);
+    pc::vga_load_default_palette();
+
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.out_dir) &&
+        !std::filesystem::create_directories(o.out_dir, ec)) {
+        std::fprintf(stderr, "%s: option --out: cannot make directory %s\n", m.program.c_str(),
+                     o.out_dir.c_str());
+        return 2;
+    }
+    if (!o.text_screen.empty()) {
+        std::string error;
+        if (!pc::text_screen_load(o.text_screen, error)) {
+            std::fprintf(stderr, "%s: option --text-screen: %s\n", m.program.c_str(),
+                         error.c_str());
+            return 2;
+        }
+    }
+    if (!o.record.empty()) {
+        std::string error;
+        if (!pc::start_recording(o.record, error)) {
+            std::fprintf(stderr, "%s: option --record: %s\n", m.program.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = on_terminate;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGQUIT, &sa, nullptr);
+
+    m.wall_anchor_s = pc::wall_seconds();
+    m.virtual_anchor_ns = 0;
+
+    std::vector<std::string> args;
+    args.push_back(argc > 0 ? argv[0] : m.program);
+    for (auto& a : parsed.program_args) args.push_back(a);
+    std::vector<char*> program_argv;
+    for (auto& a : args) program_argv.push_back(a.data());
+    program_argv.push_back(nullptr);
+
+    int status = dos_main(int(args.size()), program_argv.data());
+    pc::shutdown_machine();
+    return status;
+}

@@ -1,0 +1,265 @@
+#include "platform/machine.h"
+
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/image_out.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+
+namespace pc {
+
+Machine& machine() {
+    static Machine m = [] {
+        Machine fresh;
+        fresh.profile = &profile_for("default");
+        return fresh;
+    }();
+    return m;
+}
+
+uint8_t* video_ram() {
+    return machine().vram;
+}
+
+double wall_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+namespace {
+
+void fold_costs() {
+    Machine& m = machine();
+    uint64_t p = pixel_calls - m.folded_pixels;
+    uint64_t v = vram_bytes - m.folded_vram;
+    if (p | v) {
+        m.time_ns += double(p) * m.profile->pixel_ns + double(v) * m.profile->vram_ns;
+        m.folded_pixels = pixel_calls;
+        m.folded_vram = vram_bytes;
+    }
+}
+
+void deliver(const InputEvent& ev) {
+    switch (ev.action) {
+        case InputEvent::Key:
+            key_push(ev.key);
+            break;
+        case InputEvent::Text:
+            key_type_text(ev.text);
+            break;
+        case InputEvent::Mouse:
+            mouse_host_motion(ev.dx, ev.dy);
+            break;
+        case InputEvent::Button:
+            mouse_host_button(ev.button, ev.down);
+            break;
+    }
+}
+
+void deliver_timed(double now) {
+    Machine& m = machine();
+    for (size_t i = 0; i < m.snaps.size(); ++i) {
+        const When& w = m.snaps[i];
+        if (!m.snapped[i] && w.kind == When::Time && w.ms * 1e6 <= now) {
+            m.snapped[i] = true;
+            write_snapshot(w.text);
+        }
+    }
+    for (size_t i = 0; i < m.events.size(); ++i) {
+        const InputEvent& ev = m.events[i];
+        if (!m.delivered[i] && ev.when.kind == When::Time && ev.when.ms * 1e6 <= now) {
+            m.delivered[i] = true;
+            deliver(ev);
+        }
+    }
+}
+
+// Sleep until the wall clock has caught up with virtual time; when the host
+// falls far behind, start pacing afresh instead of racing to catch up.
+void pace(double now) {
+    Machine& m = machine();
+    if (m.options.speed <= 0) return;
+    double wall = wall_seconds();
+    double target = m.wall_anchor_s + (now - m.virtual_anchor_ns) * 1e-9 / m.options.speed;
+    double ahead = target - wall;
+    if (ahead > 0) {
+        timespec ts;
+        ts.tv_sec = time_t(ahead);
+        ts.tv_nsec = long((ahead - double(ts.tv_sec)) * 1e9);
+        nanosleep(&ts, nullptr);
+    } else if (ahead < -0.25) {
+        m.wall_anchor_s = wall;
+        m.virtual_anchor_ns = now;
+    }
+}
+
+void on_retrace(double now) {
+    Machine& m = machine();
+    record_frame(now);
+    if (m.live) {
+        double wall = wall_seconds();
+        // Present at each retrace, but never more often than the host can
+        // show when the machine runs faster than real time.
+        if (m.backend && m.mode == 0x13 && wall - m.last_present_wall_s >= 0.010) {
+            m.backend->present(m.vram, m.dac);
+            m.last_present_wall_s = wall;
+        }
+        if (m.backend) m.backend->pump();
+        if (m.mode == 3) keyboard_poll_host();
+        pace(now);
+    }
+}
+
+}  // namespace
+
+double now_ns() {
+    fold_costs();
+    return machine().time_ns;
+}
+
+double virtual_ms() {
+    return now_ns() / 1e6;
+}
+
+void charge_ns(double ns) {
+    machine().time_ns += ns;
+}
+
+void sync() {
+    Machine& m = machine();
+    double now = now_ns();
+    deliver_timed(now);
+    if (now >= m.next_retrace_ns) {
+        // A frame is shown once however many refreshes the work spanned.
+        while (m.next_retrace_ns <= now) m.next_retrace_ns += kRetracePeriodNs;
+        on_retrace(now);
+    }
+    if (m.interrupts != m.interrupts_seen) {
+        m.interrupts_seen = m.interrupts;
+        key_push(0x011B);  // Ctrl-C asks the program to end as Esc would
+    }
+    if (m.options.max_time >= 0 && now >= m.options.max_time * 1e6) {
+        std::fprintf(stderr, "%s: stopped at --max-time=%g ms of virtual time\n", m.program.c_str(),
+                     m.options.max_time);
+        dos_exit(124);
+    }
+}
+
+void advance_to(double target) {
+    Machine& m = machine();
+    for (;;) {
+        double now = now_ns();
+        if (now >= target) break;
+        double step = target;
+        if (m.next_retrace_ns < step) step = m.next_retrace_ns;
+        for (size_t i = 0; i < m.events.size(); ++i)
+            if (!m.delivered[i] && m.events[i].when.kind == When::Time &&
+                m.events[i].when.ms * 1e6 < step)
+                step = m.events[i].when.ms * 1e6;
+        for (size_t i = 0; i < m.snaps.size(); ++i)
+            if (!m.snapped[i] && m.snaps[i].kind == When::Time && m.snaps[i].ms * 1e6 < step)
+                step = m.snaps[i].ms * 1e6;
+        if (step < now) step = now;
+        m.time_ns = step;
+        sync();
+    }
+    sync();
+}
+
+void delay_ms(uint32_t ms) {
+    if (ms == 0) return;
+    advance_to(now_ns() + double(ms) * 1e6);
+}
+
+int64_t clock_seconds() {
+    Machine& m = machine();
+    return m.options.clock + int64_t(now_ns() / 1e9);
+}
+
+void on_poll() {
+    Machine& m = machine();
+    uint64_t n = ++m.polls;
+    for (size_t i = 0; i < m.snaps.size(); ++i) {
+        if (!m.snapped[i] && m.snaps[i].kind == When::Poll && m.snaps[i].poll == n) {
+            m.snapped[i] = true;
+            write_snapshot(m.snaps[i].text);
+        }
+    }
+    for (size_t i = 0; i < m.events.size(); ++i) {
+        if (!m.delivered[i] && m.events[i].when.kind == When::Poll && m.events[i].when.poll <= n) {
+            m.delivered[i] = true;
+            deliver(m.events[i]);
+        }
+    }
+    charge_ns(m.profile->poll_ns);
+    sync();
+}
+
+bool input_exhausted() {
+    Machine& m = machine();
+    if (m.headless) {
+        for (bool d : m.delivered)
+            if (!d) return false;
+        return !key_typing_pending();
+    }
+    return stdin_ended();
+}
+
+void shutdown_machine() {
+    Machine& m = machine();
+    if (m.shut_down) return;
+    m.shut_down = true;
+    finish_recording(now_ns());
+    speaker_shutdown();
+    if (m.backend) m.backend->shutdown();
+    keyboard_restore_terminal();
+    text_screen_finish();
+    if (m.headless) {
+        write_text_dump(m.options.out_dir);
+        write_tone_log(m.options.out_dir);
+    }
+    std::fflush(stdout);
+}
+
+[[noreturn]] void dos_exit(int status) {
+    shutdown_machine();
+    std::exit(status);
+}
+
+void emergency_terminal_restore() {
+    keyboard_restore_terminal();
+}
+
+void ensure_backend() {
+    Machine& m = machine();
+    if (m.backend) return;
+    std::string error;
+    m.backend = make_window_backend(m.options, error);
+    if (!m.backend) {
+        std::fprintf(stderr,
+                     "%s: no display to open a window on (%s); run with --headless to render "
+                     "without one\n",
+                     m.program.c_str(), error.empty() ? "unknown reason" : error.c_str());
+        dos_exit(3);
+    }
+}
+
+bool allocation_should_fail() {
+    return machine().options.fail_alloc;
+}
+
+void write_snapshot(const std::string& name) {
+    Machine& m = machine();
+    std::string base = m.options.out_dir + "/snap-" + name;
+    write_vga_dump(base + ".vga", m.vram, m.dac);
+    write_png(base + ".png", m.vram, m.dac);
+}
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build (and, with "test", the test run) needs.
+# Only packages that are missing are installed, so a prepared machine pays nothing.
+set -euo pipefail
+
+build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgif-dev libpng-dev)
+test_pkgs=(libgtest-dev libbenchmark-dev clang-format xvfb xdotool x11-apps imagemagick tmux)
+
+want=("${build_pkgs[@]}")
+if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "mode13: installing ${missing[*]}" >&2
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq >&2
+if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2; then
+    # Tools for the window and terminal tests are optional: the tests that need
+    # them say they were skipped. The build packages are not.
+    for p in "${missing[@]}"; do
+        if [[ " ${build_pkgs[*]} " == *" $p "* ]] || [[ "$p" == libgtest-dev ]]; then
+            $sudo apt-get install -y -qq --no-install-recommends "$p" >&2
+        else
+            $sudo apt-get install -y -qq --no-install-recommends "$p" >&2 ||
+                echo "mode13: could not install $p; tests that need it will be skipped" >&2
+        fi
+    done
+fi

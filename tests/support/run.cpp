@@ -1,0 +1,109 @@
+#include "tests/support/run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace m13test {
+
+std::string bin_dir() {
+    return MODE13_BIN_DIR;
+}
+std::string source_dir() {
+    return MODE13_SOURCE_DIR;
+}
+
+std::string temp_dir(const std::string& tag) {
+    std::string pattern =
+        std::filesystem::temp_directory_path().string() + "/mode13-" + tag + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    char* d = mkdtemp(buf.data());
+    return d ? std::string(d) : std::string();
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool file_exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+Run run_program(const std::string& program, const std::vector<std::string>& args,
+                const std::string& stdin_text) {
+    Run r;
+    bool has_out = false, has_backend = false;
+    for (const auto& a : args) {
+        if (a.rfind("--out=", 0) == 0) {
+            has_out = true;
+            r.dir = a.substr(6);
+        }
+        if (a == "--window" || a == "--term" || a == "--headless") has_backend = true;
+    }
+    if (!has_out) r.dir = temp_dir(program);
+    std::vector<std::string> argv_s = {bin_dir() + "/" + program};
+    for (const auto& a : args) argv_s.push_back(a);
+    if (!has_backend) argv_s.push_back("--headless");
+    if (!has_out) argv_s.push_back("--out=" + r.dir);
+
+    std::string in_path = r.dir + "/stdin.txt", out_path = r.dir + "/stdout.txt",
+                err_path = r.dir + "/stderr.txt";
+    {
+        std::ofstream in(in_path, std::ios::binary);
+        in << stdin_text;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fi = open(in_path.c_str(), O_RDONLY);
+        int fo = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fe = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fi, 0);
+        dup2(fo, 1);
+        dup2(fe, 2);
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    return r;
+}
+
+bool load_snapshot(const std::string& path, Snapshot& out) {
+    std::string data = read_file(path);
+    if (data.size() != 64000 + 768) return false;
+    out.vram.assign(data.begin(), data.begin() + 64000);
+    std::memcpy(out.dac, data.data() + 64000, 768);
+    return true;
+}
+
+bool load_text_dump(const std::string& path, TextDump& out) {
+    std::string data = read_file(path);
+    if (data.size() != 4002) return false;
+    std::memcpy(out.cells, data.data(), 4000);
+    out.col = uint8_t(data[4000]);
+    out.row = uint8_t(data[4001]);
+    return true;
+}
+
+std::string TextDump::row_text(int row1) const {
+    std::string s;
+    for (int c = 0; c < 80; ++c) s.push_back(char(cells[row1 - 1][c][0]));
+    return s;
+}
+
+}  // namespace m13test

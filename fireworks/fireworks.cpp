@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "fireworks/fireworks.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"
 

@@ -76,6 +76,7 @@ int main(int argc, char* argv[]) {
                      o.out_dir.c_str());
         return 2;
     }
+    if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
     if (!o.text_screen.empty()) {
         std::string error;
         if (!pc::text_screen_load(o.text_screen, error)) {

@@ -260,6 +260,11 @@ void write_snapshot(const std::string& name) {
     std::string base = m.options.out_dir + "/snap-" + name;
     write_vga_dump(base + ".vga", m.vram, m.dac);
     write_png(base + ".png", m.vram, m.dac);
+    // The index of the run's snapshots with the virtual time of each.
+    if (FILE* f = std::fopen((m.options.out_dir + "/snaps.txt").c_str(), "ab")) {
+        std::fprintf(f, "snap-%s %.3f\n", name.c_str(), now_ns() / 1e6);
+        std::fclose(f);
+    }
 }
 
 }  // namespace pc

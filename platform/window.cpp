@@ -41,6 +41,11 @@ class WindowBackend : public Backend {
 
     void present(const uint8_t* vram, const uint8_t (*dac)[3]) override {
         if (!window_) return;
+        // An unchanged frame is already on the screen.
+        if (shown_ && std::memcmp(last_vram_, vram, sizeof last_vram_) == 0 &&
+            std::memcmp(last_dac_, dac, sizeof last_dac_) == 0)
+            return;
+        shown_ = true;
         std::memcpy(last_vram_, vram, sizeof last_vram_);
         std::memcpy(last_dac_, dac, sizeof last_dac_);
         draw();
@@ -102,6 +107,7 @@ class WindowBackend : public Backend {
         fullscreen_ = options_.fullscreen;
         std::memset(last_vram_, 0, sizeof last_vram_);
         std::memset(last_dac_, 0, sizeof last_dac_);
+        shown_ = false;
         draw();
     }
 
@@ -322,6 +328,7 @@ class WindowBackend : public Backend {
     SDL_Texture* texture_ = nullptr;
     bool fullscreen_ = false;
     bool ignore_motion_ = true;
+    bool shown_ = false;
     uint8_t last_vram_[kVideoBytes];
     uint8_t last_dac_[256][3];
 };

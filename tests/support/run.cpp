@@ -100,6 +100,15 @@ bool load_text_dump(const std::string& path, TextDump& out) {
     return true;
 }
 
+double snap_time(const Run& run, const std::string& name) {
+    std::istringstream in(read_file(run.dir + "/snaps.txt"));
+    std::string n;
+    double t = 0;
+    while (in >> n >> t)
+        if (n == "snap-" + name) return t;
+    return -1;
+}
+
 std::string TextDump::row_text(int row1) const {
     std::string s;
     for (int c = 0; c < 80; ++c) s.push_back(char(cells[row1 - 1][c][0]));

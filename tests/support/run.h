@@ -33,6 +33,10 @@ struct TextDump {
 };
 bool load_text_dump(const std::string& path, TextDump& out);
 
+// Virtual time in ms at which snapshot NAME ("p12", "t500") was taken, from
+// the run's snaps.txt; negative when it was not taken.
+double snap_time(const Run& run, const std::string& name);
+
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 std::string bin_dir();

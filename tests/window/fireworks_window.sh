@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# fireworks in a real window under Xvfb: the window opens at 4:3, shows
+# sparks, takes keys from the X server and ends with the farewell line.
+set -u
+bin="$1"
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+tmp="$(mktemp -d)"
+xvfb="" prog=""
+cleanup() {
+    [[ -n "$prog" ]] && kill "$prog" 2>/dev/null
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
+
+disp=""
+for n in $(seq 60 160); do
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
+done
+[[ -n "$disp" ]] || fail "no free X display number"
+Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
+export DISPLAY=":$disp"
+
+SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 90 --out="$tmp" >"$tmp/out" 2>"$tmp/err" </dev/null &
+prog=$!
+
+wid=""
+for _ in $(seq 100); do
+    wid="$(xdotool search --name 'mode13 - fireworks' 2>/dev/null | head -1)"
+    [[ -n "$wid" ]] && break
+    sleep 0.1
+done
+[[ -n "$wid" ]] || fail "no window appeared"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+echo "window ${WIDTH}x${HEIGHT}"
+(( WIDTH * 3 == HEIGHT * 4 )) || fail "the window is not 4:3: ${WIDTH}x${HEIGHT}"
+
+sleep 2.5
+import -window root "$tmp/shot.png" || fail "no screenshot"
+lit="$(convert "$tmp/shot.png" -colorspace gray -threshold 10% -format '%[fx:mean*w*h]' info:)"
+echo "lit pixels on screen: $lit"
+awk "BEGIN { exit !($lit > 50) }" || fail "no sparks to be seen"
+
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --delay 50 Up Up Down space
+sleep 0.5
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$prog" 2>/dev/null && fail "fireworks did not end on Esc"
+wait "$prog"
+status=$?
+prog=""
+[[ $status -eq 0 ]] || fail "exit status $status"
+grep -q "Thanks for using the program!" "$tmp/out" || fail "no farewell line: $(cat "$tmp/out")"
+[[ -n "${MODE13_KEEP_SHOT:-}" ]] && cp "$tmp/shot.png" "$MODE13_KEEP_SHOT"
+echo "PASS"

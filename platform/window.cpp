@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -65,6 +66,15 @@ class WindowBackend : public Backend {
     }
 
     bool init(std::string& error) {
+        // Without a display SDL would fall back to a console or off-screen
+        // driver nobody can see; say so instead. SDL_VIDEODRIVER still
+        // chooses a driver on purpose.
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!x11 || !*x11) && (!wayland || !*wayland) && !std::getenv("SDL_VIDEODRIVER")) {
+            error = "DISPLAY and WAYLAND_DISPLAY are not set";
+            return false;
+        }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

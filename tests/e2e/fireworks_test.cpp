@@ -173,3 +173,29 @@ TEST(Fireworks, UpAndDownDelayStopAtTheirBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FireworksMachine, BadOptionStopsBeforeAnythingRuns) {
+    for (const char* bad : {"--bogus", "--scale=0", "--input=p1 key Nope"}) {
+        auto run = run_program("fireworks", {"3", bad});
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_TRUE(run.out.empty()) << "nothing ran: " << run.out;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        std::string name = std::string(bad).substr(0, std::string(bad).find('='));
+        EXPECT_NE(run.err.find(name), std::string::npos) << run.err;
+    }
+}
+
+TEST(FireworksMachine, NoDisplaySaysSoAndFails) {
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    auto run = run_program("fireworks", {"--window"});
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+}
+
+}  // namespace

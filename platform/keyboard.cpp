@@ -309,6 +309,9 @@ uint8_t getch() {
     Machine& m = machine();
     while (!has_key()) {
         if (input_exhausted()) return 13;
+        // Scripted keys due at later polls cannot arrive while the program
+        // waits here without polling: the next of them is the key it gets.
+        if (m.headless && deliver_next_poll_event()) continue;
         // Nothing yet: the BIOS waits; let the machine's time pass.
         advance_to(now_ns() + kRetracePeriodNs);
         if (m.mode == 3) keyboard_poll_host();

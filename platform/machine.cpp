@@ -202,6 +202,20 @@ void on_poll() {
     sync();
 }
 
+bool deliver_next_poll_event() {
+    Machine& m = machine();
+    size_t best = m.events.size();
+    for (size_t i = 0; i < m.events.size(); ++i) {
+        if (m.delivered[i]) continue;
+        if (m.events[i].when.kind == When::Time) return false;
+        if (best == m.events.size() || m.events[i].when.poll < m.events[best].when.poll) best = i;
+    }
+    if (best == m.events.size()) return false;
+    m.delivered[best] = true;
+    deliver(m.events[best]);
+    return true;
+}
+
 bool input_exhausted() {
     Machine& m = machine();
     if (m.headless) {

@@ -87,6 +87,9 @@ void charge_ns(double ns);
 
 // One keyboard poll: scripted events and snapshots at pN happen here.
 void on_poll();
+// When every scripted event still to come waits for a poll, delivers the
+// earliest of them now and returns true.
+bool deliver_next_poll_event();
 // True when scripted input is used up (headless) or standard input ended.
 bool input_exhausted();
 

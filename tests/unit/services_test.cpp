@@ -153,3 +153,23 @@ TEST(Services, RetraceWaitEndsAtTheStartOfARefresh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Services, WaitingForAKeyTakesTheNextScriptedOne) {
+    // A program blocked in read_key does not poll, so a scripted key meant
+    // for a later poll is the one it gets, rather than waiting for ever.
+    set_video_mode(3);
+    while (key_waiting() && !pc::input_exhausted()) read_key();
+    pc::Machine& m = pc::machine();
+    pc::InputEvent ev;
+    ev.when.kind = pc::When::Poll;
+    ev.when.poll = m.polls + 1000;
+    ev.key = 'q';
+    m.events.push_back(ev);
+    m.delivered.push_back(false);
+    EXPECT_EQ(read_key(), 'q');
+    EXPECT_EQ(read_key(), 13) << "then the end of input answers Enter";
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "platform/image_out.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/terminal_mirror.h"
 #include "platform/text_screen.h"
 #include "platform/vga.h"
 
@@ -41,6 +42,13 @@ void on_interrupt(int) {
 void on_terminate(int sig) {
     pc::emergency_terminal_restore();
     _exit(128 + sig);
+}
+
+// A crash still leaves the terminal usable, then takes its ordinary course
+// (the handler is reset on entry, so the signal raised again is fatal).
+void on_fatal(int sig) {
+    pc::emergency_terminal_restore();
+    raise(sig);
 }
 
 }  // namespace
@@ -101,6 +109,14 @@ int main(int argc, char* argv[]) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     sigaction(SIGQUIT, &sa, nullptr);
+    sa.sa_handler = on_fatal;
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        // Where a sanitizer has its own crash report, it keeps it.
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            sigaction(sig, &sa, nullptr);
+    }
 
     m.wall_anchor_s = pc::wall_seconds();
     m.virtual_anchor_ns = 0;
@@ -112,6 +128,7 @@ int main(int argc, char* argv[]) {
     for (auto& a : args) program_argv.push_back(a.data());
     program_argv.push_back(nullptr);
 
+    pc::install_text_mirror();
     int status = dos_main(int(args.size()), program_argv.data());
     pc::shutdown_machine();
     return status;

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/speaker.h"
+#include "platform/terminal_mirror.h"
 #include "platform/text_screen.h"
 
 namespace pc {
@@ -249,6 +250,7 @@ void shutdown_machine() {
 
 void emergency_terminal_restore() {
     keyboard_restore_terminal();
+    text_mirror_emergency_restore();
 }
 
 void ensure_backend() {

@@ -14,24 +14,47 @@ namespace pc {
 
 namespace {
 
-// Until a terminal mirror is installed, text reaches standard output plainly
-// as the console writes it.
+// The page as plain lines. Text may be written anywhere on the page and
+// overwritten, so a line is final only when it scrolls off the top or the
+// page ends; it is written then.
 class PlainMirror : public TextMirror {
   public:
-    void teletype(uint8_t ch) override {
-        if (ch == '\n') {
-            std::fputc('\n', stdout);
-        } else if (ch == '\r' || ch == 7 || ch == 8) {
-            // Returns, bells and backspaces have no plain-text form.
-        } else {
-            std::fputs(cp437_to_utf8(ch).c_str(), stdout);
-        }
+    explicit PlainMirror(std::FILE* out) : out_(out) {}
+    void page_begin() override { open_ = true; }
+    void page_end() override { write_page(); }
+    void finish() override {
+        write_page();
+        std::fflush(out_);
     }
-    void flush() override { std::fflush(stdout); }
+    void scrolling() override {
+        if (open_) write_row(0);
+    }
+    void flush() override { std::fflush(out_); }
+
+  private:
+    void write_row(int row) {
+        const TextScreen& t = text_screen();
+        std::string line;
+        for (int c = 0; c < kTextCols; ++c) line += cp437_to_utf8(t.cells[row][c][0]);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), out_);
+    }
+    // The page ends once; a second mode set in a row has no page to end.
+    void write_page() {
+        if (!open_) return;
+        open_ = false;
+        const TextScreen& t = text_screen();
+        int rows = page_rows(t.cells, t.col, t.row);
+        for (int r = 0; r < rows; ++r) write_row(r);
+    }
+
+    std::FILE* out_;
+    bool open_ = true;  // the program starts on the text page it was given
 };
 
 std::unique_ptr<TextMirror>& mirror_slot() {
-    static std::unique_ptr<TextMirror> slot = std::make_unique<PlainMirror>();
+    static std::unique_ptr<TextMirror> slot = std::make_unique<PlainMirror>(stdout);
     return slot;
 }
 
@@ -61,12 +84,12 @@ void scroll_up(TextScreen& t) {
         std::memset(vram + kVideoBytes - 8 * kScreenW, 0, size_t(8 * kScreenW));
         return;
     }
+    text_mirror().scrolling();
     std::memmove(t.cells[0], t.cells[1], sizeof t.cells - sizeof t.cells[0]);
     for (auto& cell : t.cells[kTextRows - 1]) {
         cell[0] = ' ';
         cell[1] = t.attr;
     }
-    text_mirror().scrolled();
 }
 
 void line_feed(TextScreen& t) {
@@ -78,6 +101,20 @@ void line_feed(TextScreen& t) {
 }
 
 }  // namespace
+
+int page_rows(const uint8_t (*cells)[kTextCols][2], int cursor_col, int cursor_row) {
+    int rows = cursor_col > 0 ? cursor_row + 1 : cursor_row;
+    for (int r = kTextRows - 1; r >= rows; --r)
+        for (int c = 0; c < kTextCols; ++c)
+            if (!cell_is_blank(cells[r][c])) {
+                return r + 1;
+            }
+    return rows;
+}
+
+std::unique_ptr<TextMirror> make_plain_mirror(std::FILE* out) {
+    return std::make_unique<PlainMirror>(out);
+}
 
 TextScreen& text_screen() {
     static TextScreen t = [] {
@@ -97,6 +134,7 @@ TextMirror& text_mirror() {
 
 void text_mode_begin() {
     TextScreen& t = text_screen();
+    text_mirror().page_end();
     clear_cells(t);
     t.col = t.row = 0;
     t.attr = 0x07;
@@ -106,6 +144,7 @@ void text_mode_begin() {
 
 void graphics_mode_begin() {
     TextScreen& t = text_screen();
+    text_mirror().page_end();
     t.col = t.row = 0;
     text_mirror().flush();
 }
@@ -157,6 +196,7 @@ void text_write_char_attr(uint8_t ch, uint8_t attr, int count) {
             ++row;
         }
     }
+    if (machine().mode != 0x13) text_mirror().flush();
 }
 
 // ------------------------------------------------------------ pc.h services
@@ -213,6 +253,7 @@ void text_cells_write(int left, int top, int right, int bottom, const uint8_t* c
         if (machine().mode != 0x13)
             for (int c = left; c <= right; ++c) text_mirror().cell_changed(c, r);
     }
+    if (machine().mode != 0x13) text_mirror().flush();
 }
 
 // ------------------------------------------------------------ files

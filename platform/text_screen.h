@@ -4,6 +4,7 @@
 // drawn as 8 x 8 glyphs on the graphics screen while mode 0x13 is set.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -22,26 +23,47 @@ struct TextScreen {
 TextScreen& text_screen();
 
 // The host's view of the text screen. The emulated screen is the truth; a
-// mirror shows it on standard output as it changes.
+// mirror shows it on standard output as it changes. A page is the text shown
+// between two mode sets: it begins blank when mode 3 is set and ends when the
+// next mode set (or the end of the program) leaves it.
 class TextMirror {
   public:
     virtual ~TextMirror() = default;
-    // Mode 3 was set: a fresh, blank page.
+    // Mode 3 was set: a fresh, blank page (the cells are cleared already).
     virtual void page_begin() {}
-    // A character was written by the console at the cursor (before the
-    // cursor moved), or a control character was obeyed.
+    // The page is about to be left by a mode set; its cells and cursor are
+    // still there.
+    virtual void page_end() {}
+    // A character is about to be written by the console at the cursor, or a
+    // control character obeyed.
     virtual void teletype(uint8_t /*ch*/) {}
     // A cell changed outside the teletype path (BIOS write, cell copy).
     virtual void cell_changed(int /*col*/, int /*row*/) {}
-    // The cursor moved outside the teletype path.
+    // The cursor moved, or changed shape, outside the teletype path.
     virtual void cursor_moved() {}
-    // The screen scrolled up by one row.
-    virtual void scrolled() {}
+    // The screen is about to scroll up by one row: row 0 is still there.
+    virtual void scrolling() {}
     // Output so far should reach the host now.
     virtual void flush() {}
     // The program is ending.
     virtual void finish() {}
 };
+
+// The number of rows a page occupies: every row up to the last one with
+// something visible on it (a character, or a blank on a coloured
+// background), and the cursor's row when the cursor is past column 1 (one
+// row less when it sits at column 1: the next line starts there).
+int page_rows(const uint8_t (*cells)[kTextCols][2], int cursor_col, int cursor_row);
+// A cell shows nothing on a black background.
+inline bool cell_is_blank(const uint8_t* cell) {
+    uint8_t ch = cell[0];
+    return (ch == ' ' || ch == 0 || ch == 0xFF) && (cell[1] & 0xF0) == 0;
+}
+
+// The page as plain text: each line of the page in UTF-8, trailing blanks
+// trimmed, no escape sequences; rows that scroll off the top are written as
+// they leave. Writes to the given stream.
+std::unique_ptr<TextMirror> make_plain_mirror(std::FILE* out);
 
 void set_text_mirror(std::unique_ptr<TextMirror> mirror);
 TextMirror& text_mirror();

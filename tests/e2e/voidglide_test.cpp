@@ -1,0 +1,349 @@
+// voidglide through the real binary, headless: the star field on the screen,
+// the limits of the keys, the flight script, the palette modes and the
+// farewell box.
+//
+// Most cases stop the flight with - in the first frame (the speed starts at
+// 1): from the second frame on the field stands still, and its picture can be
+// worked out from the generator the program draws from.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+using m13test::run_program;
+using m13test::Snapshot;
+
+namespace {
+
+struct Rand {
+    uint32_t next = 1;
+    int32_t R(int32_t n) {
+        next = next * 1103515245u + 12345u;
+        return int32_t((next / 65536u) % 32768u) * n / 32768;
+    }
+};
+
+struct FieldStar {
+    int x, y, z;
+};
+
+using Picture = std::vector<uint8_t>;
+
+int project(int v, int zoom, int z, int centre) {
+    return int16_t(int16_t(v * zoom) / z + centre);
+}
+
+bool on_screen(int sx, int sy) {
+    return sx > 0 && sx < 320 && sy > 0 && sy < 200;
+}
+
+// The first frame at speed 1 and zoom 128 from the starting field: every star
+// comes one step nearer, the nearest is reborn at the far end. `frame` gets
+// the picture the frame leaves; `overwrite` draws later stars over earlier
+// ones instead of keeping lit pixels.
+std::vector<FieldStar> first_frame(Rand& r, Picture* frame = nullptr, bool overwrite = false) {
+    std::vector<FieldStar> field(254);
+    for (int i = 0; i < 254; ++i) {
+        field[i].x = r.R(320) - 160;
+        field[i].y = r.R(200) - 100;
+        field[i].z = i + 1;
+    }
+    Picture screen(64000, 0);
+    for (auto& s : field) {
+        int sx = project(s.x, 128, s.z, 160), sy = project(s.y, 128, s.z, 100);
+        uint8_t& old = screen[sy * 320 + sx];
+        if (on_screen(sx, sy) && old >= 1 && old <= 63) old = 0;
+        s.z -= 1;
+        if (s.z < 1) {
+            s.x = r.R(320) - 159;
+            s.y = r.R(200) - 99;
+            s.z = 255;
+        }
+        sx = project(s.x, 128, s.z, 160), sy = project(s.y, 128, s.z, 100);
+        uint8_t& now = screen[sy * 320 + sx];
+        if (on_screen(sx, sy) && (overwrite || now == 0)) now = uint8_t(63 - s.z / 4);
+    }
+    if (frame) *frame = screen;
+    return field;
+}
+
+std::vector<FieldStar> still_field() {
+    Rand r;
+    return first_frame(r);
+}
+
+// A field standing still: each star erases its pixel and draws it again, so
+// the last star in table order on a pixel shows there.
+Picture still_picture(const std::vector<FieldStar>& field, int zoom, int dx = 0, bool wrap = true) {
+    Picture p(64000, 0);
+    for (const auto& s : field) {
+        int x = s.x + dx;
+        int sx = wrap ? project(x, zoom, s.z, 160) : x * zoom / s.z + 160;
+        int sy = project(s.y, zoom, s.z, 100);
+        if (on_screen(sx, sy)) p[sy * 320 + sx] = uint8_t(63 - s.z / 4);
+    }
+    return p;
+}
+
+// Builds --input: keys at consecutive polls.
+struct Keys {
+    int poll = 1;
+    std::string text;
+    Keys& key(const std::string& name, int times = 1) {
+        for (int i = 0; i < times; ++i) text += "p" + std::to_string(poll++) + " key " + name + ";";
+        return *this;
+    }
+    Keys& at(int p) {
+        poll = p;
+        return *this;
+    }
+    // Esc some frames after the last key.
+    std::string input(int later = 20) const {
+        return "--input=" + text + "p" + std::to_string(poll + later) + " key Esc";
+    }
+};
+
+Snapshot snap(const m13test::Run& run, const std::string& when) {
+    Snapshot s;
+    EXPECT_TRUE(m13test::load_snapshot(run.dir + "/snap-" + when + ".vga", s)) << when;
+    if (s.vram.size() != 64000) s.vram.assign(64000, 0);
+    return s;
+}
+
+int lit(const Picture& p) {
+    int n = 0;
+    for (uint8_t c : p) n += c != 0;
+    return n;
+}
+
+TEST(Voidglide, FirstFrameKeepsPixelsAlreadyLit) {
+    auto run = run_program("voidglide", {"--snap=p1", "--input=p1 key Esc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Picture keep, overwrite;
+    Rand a, b;
+    first_frame(a, &keep);
+    first_frame(b, &overwrite, true);
+    ASSERT_NE(keep, overwrite) << "the fixture needs two stars meeting on one pixel";
+    EXPECT_GT(lit(keep), 150);
+    EXPECT_EQ(snap(run, "p1").vram, keep)
+        << "where two stars land on one pixel, the first drawn keeps it";
+}
+
+TEST(Voidglide, GreyRampAndDefaultPaletteElsewhere) {
+    auto run = run_program("voidglide", {"--snap=p2", "--input=p1 key -;p2 key Esc"});
+    Snapshot s = snap(run, "p2");
+    EXPECT_EQ(s.vram, still_picture(still_field(), 128)) << "stars shaded 63 - depth / 4";
+    for (int i = 1; i <= 63; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(s.dac[i][c], i) << "entry " << i;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(s.dac[0][c], 0) << "entry 0 stays black";
+    bool any = false;
+    for (int i = 64; i < 256; ++i) any |= s.dac[i][0] | s.dac[i][1] | s.dac[i][2];
+    EXPECT_TRUE(any) << "entries 64..255 keep the mode's default colours";
+}
+
+TEST(Voidglide, ZoomKeysClampAndWrapTheProjection) {
+    Keys k;
+    k.key("-").key(",", 130).at(140).key(".", 300).at(445).key(",", 127);
+    auto run = run_program("voidglide", {"--snap=p2,p139,p444,p580", k.input()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto field = still_field();
+
+    Picture at255 = still_picture(field, 255);
+    ASSERT_NE(at255, still_picture(field, 255, 0, false)) << "zoom 255 wraps some products";
+    EXPECT_EQ(snap(run, "p139").vram, at255) << "130 presses of , stop at zoom 255";
+    EXPECT_EQ(snap(run, "p444").vram, still_picture(field, 1)) << "300 presses of . stop at 1";
+    // Each press cleared the old picture: nothing of another zoom is left.
+    EXPECT_EQ(snap(run, "p580").vram, snap(run, "p2").vram) << "127 presses of , back to 128";
+}
+
+TEST(Voidglide, ZoomKeysClearEvenAtTheLimit) {
+    // , at 255 and . at 1: the screen is blank while the key's frame waits,
+    // and the next frame draws the same zoom again.
+    struct Case {
+        std::string key;
+        int presses, zoom;
+    } cases[] = {{",", 140, 255}, {".", 140, 1}};
+    for (const auto& c : cases) {
+        Keys k;
+        k.key("-").key(c.key, c.presses);
+        int last = k.poll - 1;
+        std::string when = "p" + std::to_string(last) + ",p" + std::to_string(last + 1);
+        auto timing = run_program("voidglide", {"--snap=" + when, k.input()});
+        double t0 = m13test::snap_time(timing, "p" + std::to_string(last));
+        double t1 = m13test::snap_time(timing, "p" + std::to_string(last + 1));
+        ASSERT_GT(t1, t0);
+        std::string mid = "t" + std::to_string(int((t0 + t1) / 2));
+        auto run = run_program("voidglide", {"--snap=" + when + "," + mid, k.input()});
+        auto field = still_field();
+        EXPECT_EQ(snap(run, "p" + std::to_string(last)).vram, still_picture(field, c.zoom));
+        EXPECT_EQ(lit(snap(run, mid).vram), 0) << c.key << " clears at the limit";
+        EXPECT_EQ(snap(run, "p" + std::to_string(last + 1)).vram, still_picture(field, c.zoom))
+            << c.key << " keeps the zoom at " << c.zoom;
+    }
+}
+
+// The field stands still exactly when every velocity is 0: two snapshots
+// some frames apart after the keys tell whether the keys left it at 0.
+TEST(Voidglide, SpeedAndDriftKeysStopAtTheirLimits) {
+    struct Case {
+        std::vector<std::pair<std::string, int>> keys;
+        bool still;
+        const char* what;
+    } cases[] = {
+        {{{"+", 15}, {"-", 10}}, true, "+ stops at 10"},
+        {{{"+", 15}, {"-", 9}}, false, "+ reaches 10"},
+        {{{"-", 15}, {"+", 10}}, true, "- stops at -10"},
+        {{{"-", 15}, {"+", 9}}, false, "- reaches -10"},
+        {{{"-", 1}, {"Left", 5}, {"Right", 3}}, true, "Left stops at -3"},
+        {{{"-", 1}, {"Left", 5}, {"Right", 2}}, false, "Left reaches -3"},
+        {{{"-", 1}, {"Right", 5}, {"Left", 3}}, true, "Right stops at 3"},
+        {{{"-", 1}, {"Up", 5}, {"Down", 3}}, true, "Up stops at -3"},
+        {{{"-", 1}, {"Down", 5}, {"Up", 3}}, true, "Down stops at 3"},
+        {{{"-", 1}, {"Down", 5}, {"Up", 2}}, false, "Down reaches 3"},
+    };
+    for (const auto& c : cases) {
+        Keys k;
+        for (const auto& [name, times] : c.keys) k.key(name, times);
+        std::string a = "p" + std::to_string(k.poll + 2), b = "p" + std::to_string(k.poll + 12);
+        auto run = run_program("voidglide", {"--snap=" + a + "," + b, k.input()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        bool still = snap(run, a).vram == snap(run, b).vram;
+        EXPECT_EQ(still, c.still) << c.what;
+    }
+}
+
+TEST(Voidglide, ScriptFirstStepDriftsRight) {
+    // d at poll 2; the script's timer steps in frame 26 and runs r.
+    auto run =
+        run_program("voidglide", {"--snap=p25,p26", "--input=p1 key -;p2 key d;p40 key Esc"});
+    auto field = still_field();
+    EXPECT_EQ(snap(run, "p25").vram, still_picture(field, 128)) << "no step before frame 26";
+    // Frame 26 moves every star one to the right (the velocity -1 is
+    // subtracted); each lit pixel is a star at its new place.
+    Picture before = still_picture(field, 128), after = still_picture(field, 128, 1);
+    Snapshot s = snap(run, "p26");
+    int moved = 0;
+    for (int i = 0; i < 64000; ++i) {
+        if (!s.vram[i]) continue;
+        bool explained = false;
+        for (const auto& st : field) {
+            int sx = project(st.x + 1, 128, st.z, 160), sy = project(st.y, 128, st.z, 100);
+            if (sy * 320 + sx == i && s.vram[i] == 63 - st.z / 4) explained = true;
+        }
+        EXPECT_TRUE(explained) << "pixel " << i % 320 << "," << i / 320;
+        moved += before[i] != s.vram[i] && after[i] == s.vram[i];
+    }
+    EXPECT_GT(moved, 40) << "the near stars have moved right";
+}
+
+TEST(Voidglide, ScriptFullPassEndsWhereItStarted) {
+    // Steps come every 26 frames from frame 26; the last command of a pass
+    // (step 86) brings every velocity back to 0, the pass ends after step
+    // 105, and step 106 (frame 2756) runs the first command again.
+    auto run = run_program("voidglide", {"--snap=p1000,p1001,p2300,p2755,p2756",
+                                         "--input=p1 key -;p2 key d;p2800 key Esc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(snap(run, "p1000").vram, snap(run, "p1001").vram) << "flying during the pass";
+    EXPECT_EQ(snap(run, "p2300").vram, snap(run, "p2755").vram)
+        << "still from the end of the pass to its 105th step";
+    EXPECT_NE(snap(run, "p2755").vram, snap(run, "p2756").vram) << "the next pass begins";
+}
+
+TEST(Voidglide, KeysThatStopTheScriptAndKeysThatDoNot) {
+    struct Case {
+        std::vector<std::string> keys;
+        bool flying;
+    } cases[] = {
+        {{"q"}, true},  {{"F1"}, true}, {{"D"}, false},     {{"1"}, false},
+        {{"$"}, false}, {{","}, false}, {{"D", "d"}, true}, {{"Space"}, true},
+    };
+    for (const auto& c : cases) {
+        Keys k;
+        k.key("-").key("d");
+        std::string what;
+        for (const auto& name : c.keys) k.key(name), what += name + " ";
+        auto run = run_program("voidglide", {"--snap=p30,p40", k.input(50)});
+        bool flying = snap(run, "p30").vram != snap(run, "p40").vram;
+        EXPECT_EQ(flying, c.flying) << "after " << what;
+    }
+}
+
+TEST(Voidglide, PaletteKeysRecolourWithoutClearing) {
+    const char* keys[] = {"1", "2", "3", "4", "5", "6", "$", "0"};
+    Keys k;
+    k.key("-");
+    std::string snaps = "--snap=p2";
+    for (const char* key : keys) {
+        k.key(key);
+        snaps += ",p" + std::to_string(k.poll);
+    }
+    auto run = run_program("voidglide", {snaps, k.input()});
+    Snapshot start = snap(run, "p2");
+
+    Rand r;
+    first_frame(r);  // the random draws made so far
+    for (int m = 0; m < 8; ++m) {
+        Snapshot s = snap(run, "p" + std::to_string(3 + m));
+        EXPECT_EQ(s.vram, start.vram) << "key " << keys[m] << " clears nothing";
+        for (int i = 1; i <= 63; ++i) {
+            int want[3];
+            switch (keys[m][0]) {
+                case '1':
+                    want[0] = 0, want[1] = i, want[2] = i;
+                    break;
+                case '2':
+                    want[0] = i, want[1] = 0, want[2] = i;
+                    break;
+                case '3':
+                    want[0] = i, want[1] = i, want[2] = 0;
+                    break;
+                case '4':
+                    want[0] = 0, want[1] = 0, want[2] = i;
+                    break;
+                case '5':
+                    want[0] = i, want[1] = 0, want[2] = 0;
+                    break;
+                case '6':
+                    want[0] = 0, want[1] = i, want[2] = 0;
+                    break;
+                case '$':
+                    for (int& w : want) w = r.R(63);  // red, green, blue
+                    break;
+                default:
+                    want[0] = want[1] = want[2] = i;
+                    break;
+            }
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(s.dac[i][c], want[c]) << "key " << keys[m] << " entry " << i;
+        }
+        EXPECT_EQ(s.dac[0][0] | s.dac[0][1] | s.dac[0][2], 0);
+        for (int i = 64; i < 256; ++i)
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(s.dac[i][c], start.dac[i][c]) << "entry " << i;
+    }
+}
+
+TEST(Voidglide, EscEndsWithTheFarewellBoxInTextMode) {
+    auto run = run_program("voidglide", {"--input=p40 key Esc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    m13test::TextDump text;
+    ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
+    std::string top = text.row_text(1);
+    EXPECT_EQ(top.substr(0, 3), "\xDA\xC4[");
+    EXPECT_EQ(top.substr(3, 29), "Thanks for using Voidglide 4!");
+    EXPECT_EQ(top.substr(32, 2), "]\xC4");
+    EXPECT_EQ(top[67], '\xBF');
+    EXPECT_EQ(text.row_text(9)[0], '\xC0');
+    EXPECT_EQ(text.row_text(9)[67], '\xD9');
+    for (int c = 4; c <= 32; ++c) EXPECT_EQ(text.cells[0][c - 1][1], 0x1A) << "title, column " << c;
+    EXPECT_EQ(text.cells[0][0][1], 0x1F) << "white on blue border";
+    for (int r = 1; r <= 9; ++r)
+        EXPECT_EQ(text.cells[r - 1][68][1] >> 4, 0) << "column 69 stays black";
+    EXPECT_EQ(text.col, 1);
+    EXPECT_EQ(text.row, 9);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dsp_card.h"
 #include "platform/image_out.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -233,6 +234,7 @@ void shutdown_machine() {
     m.shut_down = true;
     finish_recording(now_ns());
     speaker_shutdown();
+    dsp_shutdown();
     if (m.backend) m.backend->shutdown();
     keyboard_restore_terminal();
     text_screen_finish();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgif-dev libpng-dev)
-test_pkgs=(libgtest-dev libbenchmark-dev clang-format xvfb xdotool x11-apps imagemagick tmux)
+test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi

@@ -1,0 +1,20 @@
+#pragma once
+// Data files the programs read (the font): looked for where the program was
+// started, then beside the program's own executable, so an installed program
+// finds the files installed with it.
+
+#include <cstdio>
+#include <string>
+
+namespace pc {
+
+// Opens the named file for binary reading: from the current directory
+// first, then from the executable's directory. A name with a directory part
+// is opened only as given. nullptr when neither has it.
+FILE* open_data_file(const char* name);
+
+// The directory of the running executable, without a trailing slash; empty
+// when it cannot be found.
+std::string executable_dir();
+
+}  // namespace pc

@@ -1,0 +1,323 @@
+// cinders through the real binary, headless, fed by --audio-in: its command
+// line and usage text, the font error, the trace of 317 samples and how the
+// loudness and the sensitivity make it bounce between its bounds, the calm
+// words of a long silence, and the keys.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run.h"
+
+using m13test::run_program;
+using m13test::Snapshot;
+
+namespace {
+
+constexpr int kTrace = 64;
+constexpr int kText = 70;
+constexpr int kEdge = 10;
+constexpr int kNone = -1;
+constexpr uint32_t kClock = 777;
+
+struct Rand {
+    uint32_t next;
+    explicit Rand(uint32_t seed) : next(seed) {}
+    int R(int n) {
+        next = next * 1103515245u + 12345u;
+        return int((next / 65536u) % 32768u) * n / 32768;
+    }
+    void skip(int n) {
+        for (int i = 0; i < n; ++i) R(1);
+    }
+};
+constexpr int kPaletteDraws = 64 * 3 + 192 * 3;
+
+// An input file of one constant level, unsigned 8-bit mono.
+std::string constant_wav(int level) {
+    std::string path = m13test::temp_dir("cinders-wav") + "/level.wav";
+    const uint32_t rate = 11025, count = rate * 20;
+    std::string data;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) data += char((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        data += char(v & 0xFF);
+        data += char(v >> 8);
+    };
+    data += "RIFF";
+    u32(36 + count);
+    data += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate);
+    u16(1);
+    u16(8);
+    data += "data";
+    u32(count);
+    data.append(count, char(level));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+std::string audio_in(int level) {
+    return level == 128 ? std::string("--audio-in=silence") : "--audio-in=" + constant_wav(level);
+}
+
+Snapshot snap(const m13test::Run& run, const std::string& when) {
+    Snapshot s;
+    EXPECT_TRUE(m13test::load_snapshot(run.dir + "/snap-" + when + ".vga", s))
+        << "no snapshot " << when << "\n"
+        << run.out << run.err;
+    return s;
+}
+
+int count_of(const Snapshot& s, int colour) {
+    return int(std::count(s.vram.begin(), s.vram.end(), uint8_t(colour)));
+}
+
+// A constant input draws a flat trace: row `row` lit in columns 1..317 and
+// nowhere else in that row.
+void expect_trace_row(const Snapshot& s, int row, const std::string& label) {
+    int lit = 0;
+    for (int x = 1; x <= 317; ++x) lit += s.at(x, row) == kTrace;
+    EXPECT_EQ(lit, 317) << label << ": trace on row " << row;
+    for (int x : {0, 318, 319}) EXPECT_NE(s.at(x, row), kTrace) << label << " column " << x;
+}
+
+const char* const kUsage[] = {
+    "CINDERS",
+    "  Creates dancing flames in time to music",
+    "",
+    "  Usage:",
+    "    CINDERS[.EXE] [sensitivity] [/?]",
+    "",
+    "  sensitivity  Changes how responsive the flame y-speed is to",
+    "               sound (1-15, or 0 for no movement)",
+    "  /?           Shows this help screen.",
+    "",
+    "  That's all the help you're getting.",
+    "",
+};
+
+TEST(Cinders, HelpOptionsPrintTheUsageAndEndWithOne) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"/?"}, {"-?"}, {"/?x"}, {"10", "-?"}}) {
+        auto run = run_program("cinders", args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        m13test::TextDump text;
+        ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
+        for (int i = 0; i < 12; ++i) {
+            std::string row = text.row_text(i + 1);
+            row.erase(row.find_last_not_of(' ') + 1);
+            EXPECT_EQ(row, kUsage[i]) << "line " << i + 1;
+        }
+        EXPECT_NE(text.row_text(13).find_first_not_of(' '), std::string::npos) << "credit line";
+    }
+}
+
+// The trace of a constant level is a flat line at level + offset; the
+// offset moves by sum / (20 - sensitivity) + 1 a frame, where the sum adds
+// |level - 128| / 10 over 317 samples, and turns at -100 and 40. Rows of
+// frames 1..4; kNone where the line falls outside rows 0..198.
+TEST(Cinders, LoudnessAndSensitivitySetTheBounce) {
+    struct Case {
+        int level;
+        std::vector<std::string> args;
+        int rows[4];
+    } cases[] = {
+        {138, {}, {138, 170, 178, 146}},  // sum 317, sensitivity 10: 32 rows a frame
+        {138, {"0"}, {138, 170, 178, 146}},
+        {138, {"12a"}, {138, 170, 178, 146}},
+        {138, {"/x", "-"}, {138, 170, 178, 146}},
+        {138, {"16"}, {138, 178, 114, 50}},       // 15: 64 rows, turning at 40
+        {138, {"40000"}, {138, 155, 172, 178}},   // negative: 1, 17 rows
+        {138, {"0", "7"}, {138, 163, 178, 153}},  // 7: 25 rows
+        {138, {"7", "9"}, {138, 163, 178, 153}},
+        {128, {}, {128, 129, 130, 131}},        // silence still moves one row
+        {255, {}, {kNone, kNone, 155, kNone}},  // 381 rows: from bound to bound
+        {0, {}, {0, 40, kNone, 40}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(audio_in(c.level));
+        args.push_back("--snap=p1,p2,p3,p4");
+        args.push_back("--input=p4 key Esc");
+        auto run = run_program("cinders", args);
+        std::string label = "level " + std::to_string(c.level) + " args";
+        for (const auto& a : c.args) label += " " + a;
+        ASSERT_EQ(run.status, 0) << label << run.err;
+        int previous = 0;
+        for (int f = 0; f < 4; ++f) {
+            Snapshot s = snap(run, "p" + std::to_string(f + 1));
+            std::string at = label + ", frame " + std::to_string(f + 1);
+            if (c.rows[f] == kNone) {
+                EXPECT_LE(count_of(s, kTrace), previous) << at << ": nothing drawn";
+            } else {
+                expect_trace_row(s, c.rows[f], at);
+            }
+            previous = count_of(s, kTrace);
+        }
+    }
+}
+
+TEST(Cinders, SilenceBouncesOneRowAFrameAndBringsCalmWordsEvery95Frames) {
+    auto run = run_program("cinders", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
+                                       "--snap=p1,p41,p42,p43,p94,p95,p182,p183,p184,p189,p190",
+                                       "--input=p190 key Esc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (auto [when, row] : {std::pair{"p1", 128},
+                             {"p41", 168},
+                             {"p42", 168},
+                             {"p43", 167},
+                             {"p182", 28},
+                             {"p183", 28},
+                             {"p184", 29}})
+        expect_trace_row(snap(run, when), row, when);
+
+    Rand r(kClock);
+    r.skip(kPaletteDraws);
+    for (auto [quiet, word] : {std::pair{"p94", "p95"}, {"p189", "p190"}}) {
+        EXPECT_EQ(count_of(snap(run, quiet), kText), 0) << quiet;
+        Snapshot s = snap(run, word);
+        r.R(6);
+        int x = r.R(140) + 10, y = r.R(150) + 50;
+        int left = 320, top = 200, edge = 0;
+        for (int py = 0; py < 200; ++py)
+            for (int px = 0; px < 320; ++px) {
+                if (s.at(px, py) == kText) {
+                    left = std::min(left, px);
+                    top = std::min(top, py);
+                }
+                if (s.at(px, py) == kEdge && px < 319 && py > 0 && s.at(px + 1, py - 1) == kText)
+                    ++edge;
+            }
+        ASSERT_LT(left, 320) << word << ": a calm word at the end of the frame";
+        EXPECT_GE(left, x + 1) << word;
+        EXPECT_LT(left, x + 17) << word;
+        EXPECT_GE(top, y - 1) << word;
+        EXPECT_LT(top, y + 15) << word;
+        EXPECT_GT(edge, 0) << word << ": an edge in colour 10 at the lower left";
+    }
+}
+
+// Keys change the sensitivity within 0..15 and show it in the font; the
+// bounce of a constant level shows which value is in force. A key adds a
+// poll to its frame, so frame n's row is read at the poll given. The new
+// step takes effect one frame after the key: the step is worked out before
+// the keys are read.
+TEST(Cinders, UpAndDownStayInZeroToFifteen) {
+    struct Case {
+        int level;
+        std::string arg, input;
+        std::vector<std::pair<std::string, int>> rows;
+        std::vector<int> key_polls;
+    } cases[] = {
+        // Down from 1 gives 0 (sum 634 / 20 + 1 = 32 rows a frame from frame
+        // 3 on), a further Down stays 0 (-1 would give 31 rows on frame 5).
+        {148,
+         "1",
+         "p2 key Down; p4 key Down; p7 key Esc",
+         {{"p1", 148}, {"p2", 182}, {"p4", 188}, {"p6", 156}, {"p7", 124}},
+         {2, 4}},
+        // Up at 15 stays 15: 64 rows a frame (16 would give 80 on frame 4).
+        {138,
+         "15",
+         "p2 key Up; p6 key Esc",
+         {{"p1", 138}, {"p2", 178}, {"p4", 114}, {"p5", 50}, {"p6", 38}},
+         {2}},
+        // At 0 a silent input still moves one row a frame.
+        {128,
+         "1",
+         "p2 key Down; p4 key Down; p6 key Esc",
+         {{"p1", 128}, {"p2", 129}, {"p4", 130}, {"p6", 131}},
+         {2, 4}},
+    };
+    for (const auto& c : cases) {
+        std::string snaps = "--snap=p1,p2,p3,p4,p5,p6,p7";
+        auto run = run_program("cinders", {c.arg, audio_in(c.level), snaps, "--input=" + c.input});
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const auto& [when, row] : c.rows)
+            expect_trace_row(snap(run, when), row, c.input + " at " + when);
+        for (int k : c.key_polls) {
+            // The new value in the font at (10, 100), drawn before the poll after
+            // the key.
+            Snapshot before = snap(run, "p" + std::to_string(k));
+            Snapshot after = snap(run, "p" + std::to_string(k + 1));
+            int fresh = 0;
+            for (int y = 100; y < 130; ++y)
+                for (int x = 10; x < 200; ++x)
+                    fresh += after.at(x, y) == kText && before.at(x, y) != kText;
+            EXPECT_GT(fresh, 0) << c.input << ": key at p" << k << " shows the value";
+        }
+    }
+}
+
+TEST(Cinders, EnterWritesTheCreditLineAtItsRandomPlace) {
+    auto run = run_program("cinders", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
+                                       "--snap=p1,p2", "--input=p1 key Enter; p2 key Esc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Rand r(kClock);
+    r.skip(kPaletteDraws);
+    int y = r.R(183) + 2;
+    int x = r.R(63);
+    Snapshot before = snap(run, "p1"), after = snap(run, "p2");
+    int left = 320, top = 200, fresh = 0;
+    for (int i = 0; i < 64000; ++i)
+        if (after.vram[size_t(i)] == kText && before.vram[size_t(i)] != kText) {
+            ++fresh;
+            left = std::min(left, i % 320);
+            top = std::min(top, i / 320);
+        }
+    ASSERT_GT(fresh, 20);
+    EXPECT_GE(left, x);
+    EXPECT_LT(left, x + 16);
+    EXPECT_GE(top, y);
+    EXPECT_LT(top, y + 16);
+}
+
+TEST(Cinders, PaletteClimbsFromBlack) {
+    auto run =
+        run_program("cinders", {"--audio-in=sine:440:60", "--snap=p1", "--input=p3 key Esc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    Snapshot s = snap(run, "p1");
+    EXPECT_EQ(s.dac[0][0] + s.dac[0][1] + s.dac[0][2], 0) << "the ramp starts at black";
+    for (int i = 64; i < 256; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_GE(s.dac[i][k], 59) << "entry " << i;
+    std::string text = m13test::read_file(run.dir + "/text.txt");
+    EXPECT_EQ(text.find_first_not_of("\n "), std::string::npos) << "a clear text screen";
+}
+
+TEST(Cinders, MissingOrBadFontEndsWithTheErrorText) {
+    namespace fs = std::filesystem;
+    fs::path dir = m13test::temp_dir("cinders-nofont");
+    fs::copy_file(fs::path(m13test::bin_dir()) / "cinders", dir / "cinders");
+    std::string program = fs::relative(dir / "cinders", m13test::bin_dir()).string();
+    fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+
+    auto missing = run_program(program, {"/?", "--out=" + m13test::temp_dir("cinders-nofont-run")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "Error loading Sized Font File!  Error code: 3\nTerminating...\n\n");
+
+    FILE* f = std::fopen((dir / "REGULAR.SFF").c_str(), "wb");
+    std::fputs("Sized\r\n", f);
+    std::fclose(f);
+    auto bad = run_program(program, {"--out=" + m13test::temp_dir("cinders-badfont-run")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out,
+              "String: Sized\nError loading Sized Font File!  Error code: 5\nTerminating...\n\n");
+    fs::current_path(cwd);
+}
+
+}  // namespace

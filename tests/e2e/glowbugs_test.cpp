@@ -1,0 +1,359 @@
+// glowbugs through the real binary, headless, fed by --audio-in: its command
+// line and usage text, the font error, the swarm that silence keeps still
+// and a steady loud input drives down the screen, the calm word after a long
+// silence, and what the keys show.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run.h"
+
+using m13test::run_program;
+using m13test::Snapshot;
+
+namespace {
+
+constexpr int kFirefly = 64;
+constexpr int kText = 70;
+constexpr uint32_t kClock = 4242;  // --clock: the seed walk_palette takes
+
+// The generator the program draws from, seeded as walk_palette seeds it.
+struct Rand {
+    uint32_t next;
+    explicit Rand(uint32_t seed) : next(seed) {}
+    int R(int n) {
+        next = next * 1103515245u + 12345u;
+        return int((next / 65536u) % 32768u) * n / 32768;
+    }
+    void skip(int n) {
+        for (int i = 0; i < n; ++i) R(1);
+    }
+};
+constexpr int kPaletteDraws = 64 * 3 + 192 * 3;
+constexpr int kSwarmDraws = 18 * 2;
+
+// The 18 points of one swarm around (cx, cy), as linear screen offsets; the
+// ones off the frame are left out.
+std::set<int> swarm_points(Rand& r, int cx, int cy) {
+    std::set<int> points;
+    for (int i = 0; i < 18; ++i) {
+        int dx = r.R(10) - 5;
+        int dy = r.R(10) - 5;
+        int offset = ((cy + dy) % 200) * 320 + (cx + dx) % 320;
+        if (offset >= 0 && offset < 64000) points.insert(offset);
+    }
+    return points;
+}
+
+std::set<int> pixels_of(const Snapshot& s, int colour) {
+    std::set<int> found;
+    for (int i = 0; i < 64000; ++i)
+        if (s.vram[size_t(i)] == colour) found.insert(i);
+    return found;
+}
+
+// An input file of one constant level, unsigned 8-bit mono.
+std::string constant_wav(int level) {
+    std::string path = m13test::temp_dir("glowbugs-wav") + "/level.wav";
+    const uint32_t rate = 11025, count = rate * 20;
+    std::string data;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) data += char((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        data += char(v & 0xFF);
+        data += char(v >> 8);
+    };
+    data += "RIFF";
+    u32(36 + count);
+    data += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate);
+    u16(1);
+    u16(8);
+    data += "data";
+    u32(count);
+    data.append(count, char(level));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+Snapshot snap(const m13test::Run& run, const std::string& when) {
+    Snapshot s;
+    EXPECT_TRUE(m13test::load_snapshot(run.dir + "/snap-" + when + ".vga", s))
+        << "no snapshot " << when << "\n"
+        << run.out << run.err;
+    return s;
+}
+
+const char* const kUsage[] = {
+    "GLOWBUGS",
+    "  Creates dancing fireflies in time to music",
+    "",
+    "  Usage:",
+    "    GLOWBUGS[.EXE] [sensitivity] [/?]",
+    "",
+    "  sensitivity  Changes how responsive the fireflies are to sound (1-15)",
+    "  /?           Shows this help screen.",
+    "",
+    "  That's all the help you're getting.",
+    "",
+};
+
+TEST(Glowbugs, HelpOptionsPrintTheUsageAndEndWithOne) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"/?"}, {"-?"}, {"/?x"}, {"5", "/?"}, {"/x", "-?", "3"}}) {
+        auto run = run_program("glowbugs", args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        m13test::TextDump text;
+        ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
+        for (int i = 0; i < 11; ++i) {
+            std::string row = text.row_text(i + 1);
+            row.erase(row.find_last_not_of(' ') + 1);
+            EXPECT_EQ(row, kUsage[i]) << "line " << i + 1;
+        }
+        std::string credit = text.row_text(12);
+        EXPECT_NE(credit.find_first_not_of(' '), std::string::npos) << "a credit line follows";
+        EXPECT_FALSE(m13test::file_exists(run.dir + "/snap-p1.vga"));
+    }
+}
+
+// The sensitivity divides the sideways push: a steady 255 pushes the swarm by
+// 127 / sensitivity on the first frame, while it sinks 31 rows.
+TEST(Glowbugs, CommandLineSetsTheSensitivity) {
+    std::string wav = constant_wav(255);
+    struct Case {
+        std::vector<std::string> args;
+        int sensitivity;
+    } cases[] = {{{}, 2},          {{"0"}, 2},        {{"16"}, 15},   {{"0", "7"}, 7},
+                 {{"7", "9"}, 7},  {{"12a"}, 2},      {{"-"}, 2},     {{"/x"}, 2},
+                 {{"1"}, 1},       {{"65537"}, 1},    {{"40000"}, 2}, {{"12a", "4"}, 4},
+                 {{"-5", "6"}, 6}, {{"99999999"}, 2}, {{"65551"}, 15}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        for (std::string a : {"--audio-in=" + wav, "--clock=" + std::to_string(kClock),
+                              std::string("--snap=p1"), std::string("--input=p1 key Esc")})
+            args.push_back(a);
+        auto run = run_program("glowbugs", args);
+        std::string label = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(run.status, 0) << label << run.err;
+        Rand r(kClock);
+        r.skip(kPaletteDraws);
+        auto expect = swarm_points(r, 159 + 127 / c.sensitivity, 131);
+        EXPECT_EQ(pixels_of(snap(run, "p1"), kFirefly), expect) << label;
+    }
+}
+
+// A steady level moves the swarm (s - 128) / 4 rows a frame, wrapping at the
+// edges, and sideways by (s - 128) / 2 while the ring still holds the silence
+// of the start (five frames). A frame whose centre lands on row 199 draws no
+// swarm (and draws no random numbers for it).
+TEST(Glowbugs, SteadyInputMovesTheSwarmAndWrapsIt) {
+    struct Case {
+        int level;
+        std::pair<int, int> centres[8];
+    } cases[] = {
+        {255,
+         {{222, 131}, {285, 162}, {0, 193}, {63, 0}, {126, 31}, {126, 62}, {126, 93}, {126, 124}}},
+        {0,
+         {{95, 68}, {31, 36}, {319, 4}, {255, 199}, {191, 167}, {191, 135}, {191, 103}, {191, 71}}},
+    };
+    for (const auto& c : cases) {
+        std::string wav = constant_wav(c.level);
+        auto run =
+            run_program("glowbugs", {"--audio-in=" + wav, "--clock=" + std::to_string(kClock),
+                                     "--snap=p1,p2,p3,p4,p5,p6,p7,p8", "--input=p8 key Esc"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Rand r(kClock);
+        r.skip(kPaletteDraws);
+        std::set<int> all;
+        for (int f = 0; f < 8; ++f) {
+            auto [cx, cy] = c.centres[f];
+            std::set<int> points;
+            if (cy != 199) points = swarm_points(r, cx, cy);
+            all.insert(points.begin(), points.end());
+            auto lit = pixels_of(snap(run, "p" + std::to_string(f + 1)), kFirefly);
+            std::string at = "level " + std::to_string(c.level) + " frame " + std::to_string(f + 1);
+            for (int p : points) EXPECT_TRUE(lit.count(p)) << at << " offset " << p;
+            for (int p : lit) EXPECT_TRUE(all.count(p)) << at << " stray " << p;
+        }
+    }
+}
+
+TEST(Glowbugs, SilenceKeepsTheSwarmStillUntilACalmWordOnFrame30001) {
+    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
+                                        "--snap=p1,p2,p30000,p30001", "--input=p30001 key Esc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Rand r(kClock);
+    r.skip(kPaletteDraws);
+    auto first = swarm_points(r, 159, 100);
+    auto second = swarm_points(r, 159, 100);
+    EXPECT_EQ(pixels_of(snap(run, "p1"), kFirefly), first);
+    auto lit2 = pixels_of(snap(run, "p2"), kFirefly);
+    for (int p : second) EXPECT_TRUE(lit2.count(p)) << "the swarm is drawn again in place";
+
+    Snapshot before = snap(run, "p30000"), after = snap(run, "p30001");
+    for (const Snapshot* s : {&before, &after})
+        for (int p : pixels_of(*s, kFirefly)) {
+            EXPECT_GE(p % 320, 154);
+            EXPECT_LE(p % 320, 163);
+            EXPECT_GE(p / 320, 95);
+            EXPECT_LE(p / 320, 104);
+        }
+    EXPECT_TRUE(pixels_of(before, kText).empty()) << "no word before frame 30001";
+    auto word = pixels_of(after, kText);
+    ASSERT_FALSE(word.empty()) << "a calm word on frame 30001";
+    r.skip((30001 - 2) * kSwarmDraws);
+    r.R(6);  // which word
+    int x = r.R(140) + 10, y = r.R(150) + 50;
+    int left = 320, top = 200;
+    for (int p : word) {
+        left = std::min(left, p % 320);
+        top = std::min(top, p / 320);
+    }
+    EXPECT_GE(left, x);
+    EXPECT_LT(left, x + 16) << "the word starts at its pen";
+    EXPECT_GE(top, y);
+    EXPECT_LT(top, y + 16);
+}
+
+// Up and Down show the new value at the top left through the console, in the
+// machine's 8 x 8 characters: four cells "S nn" in index 7 on 0.
+struct Shown {
+    uint8_t cells[4][8][8];
+    bool operator==(const Shown& o) const { return std::memcmp(cells, o.cells, sizeof cells) == 0; }
+    bool blank(int cell) const {
+        for (auto& row : cells[cell])
+            for (uint8_t v : row)
+                if (v) return false;
+        return true;
+    }
+};
+
+TEST(Glowbugs, UpAndDownStayInOneToFifteenAndShowTheValue) {
+    struct Case {
+        std::string arg, key;
+    } cases[] = {{"15", "Up"}, {"14", "Up"}, {"1", "Down"}, {"2", "Down"}, {"7", "Down"}};
+    std::vector<Shown> shown;
+    for (const auto& c : cases) {
+        // The key is read on poll 3, in frame 3; poll 4 comes right after it in
+        // the same frame, before the fade pass.
+        auto run = run_program("glowbugs", {c.arg, "--audio-in=silence", "--snap=p3,p4",
+                                            "--input=p3 key " + c.key + "; p4 key Esc"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Snapshot s3 = snap(run, "p3"), s = snap(run, "p4");
+        Shown v{};
+        for (int cell = 0; cell < 4; ++cell)
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    uint8_t p = s.at(cell * 8 + x, y);
+                    EXPECT_TRUE(p == 0 || p == 7) << c.arg << " " << c.key;
+                    v.cells[cell][y][x] = p;
+                }
+        shown.push_back(v);
+        // ...and in the font at (10, 100).
+        int fresh = 0;
+        for (int y = 100; y < 130; ++y)
+            for (int x = 10; x < 80; ++x) fresh += s.at(x, y) == kText && s3.at(x, y) != kText;
+        EXPECT_GT(fresh, 0) << c.arg << " " << c.key << ": the value in the font";
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) EXPECT_EQ(s3.at(x, y), 0) << "nothing shown before";
+    }
+    EXPECT_FALSE(shown[0].blank(0)) << "S";
+    EXPECT_TRUE(shown[0].blank(1)) << "the blank after S";
+    EXPECT_FALSE(shown[0].blank(3)) << "two digits";
+    EXPECT_TRUE(shown[0] == shown[1]) << "Up at 15 shows 15, as Up from 14 does";
+    EXPECT_TRUE(shown[2] == shown[3]) << "Down at 1 shows 1, as Down from 2 does";
+    EXPECT_TRUE(shown[2].blank(3)) << "one digit";
+    EXPECT_EQ(std::memcmp(shown[0].cells[2], shown[2].cells[2], 64), 0) << "15 begins with 1";
+    EXPECT_NE(std::memcmp(shown[4].cells[2], shown[2].cells[2], 64), 0) << "6 is no 1";
+}
+
+TEST(Glowbugs, EnterWritesTheCreditLineAtItsRandomPlace) {
+    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
+                                        "--snap=p2,p3", "--input=p2 key Enter; p3 key Esc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Rand r(kClock);
+    r.skip(kPaletteDraws + 2 * kSwarmDraws);
+    int y = r.R(183) + 2;  // y is drawn first
+    int x = r.R(63);
+    Snapshot before = snap(run, "p2"), after = snap(run, "p3");
+    int left = 320, top = 200, fresh = 0;
+    for (int i = 0; i < 64000; ++i)
+        if (after.vram[size_t(i)] == kText && before.vram[size_t(i)] != kText) {
+            ++fresh;
+            left = std::min(left, i % 320);
+            top = std::min(top, i / 320);
+        }
+    ASSERT_GT(fresh, 20);
+    EXPECT_GE(left, x);
+    EXPECT_LT(left, x + 16);
+    EXPECT_GE(top, y);
+    EXPECT_LT(top, y + 16);
+}
+
+TEST(Glowbugs, PaletteRampSeededFromTheClock) {
+    auto palette = [](int clock) {
+        auto run =
+            run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(clock),
+                                     "--snap=p1", "--input=p1 key Esc"});
+        EXPECT_EQ(run.status, 0);
+        Snapshot s = snap(run, "p1");
+        return std::vector<uint8_t>(&s.dac[0][0], &s.dac[0][0] + 768);
+    };
+    auto a = palette(1), b = palette(1), c = palette(2);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(a[0], 0);
+    EXPECT_EQ(a[1], 0);
+    EXPECT_EQ(a[2], 41) << "the background is the start colour";
+}
+
+TEST(Glowbugs, EscReturnsToTextModeWithStatusZero) {
+    auto run = run_program("glowbugs", {"--audio-in=sine:440:100", "--input=p20 key Esc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    std::string text = m13test::read_file(run.dir + "/text.txt");
+    EXPECT_EQ(text.find_first_not_of("\n "), std::string::npos) << "a clear text screen";
+}
+
+// Without the font file in the current directory or beside it the program
+// says so and ends before it even reads its command line.
+TEST(Glowbugs, MissingOrBadFontEndsWithTheErrorText) {
+    namespace fs = std::filesystem;
+    fs::path dir = m13test::temp_dir("glowbugs-nofont");
+    fs::copy_file(fs::path(m13test::bin_dir()) / "glowbugs", dir / "glowbugs");
+    std::string program = fs::relative(dir / "glowbugs", m13test::bin_dir()).string();
+    fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+
+    auto missing =
+        run_program(program, {"/?", "--out=" + m13test::temp_dir("glowbugs-nofont-run")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "Error loading Sized Font File!  Error code: 3\nTerminating...\n\n");
+
+    FILE* f = std::fopen((dir / "REGULAR.SFF").c_str(), "wb");
+    std::fputs("Sized font file\r\nrest\r\n", f);
+    std::fclose(f);
+    auto bad = run_program(program, {"--out=" + m13test::temp_dir("glowbugs-badfont-run")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out,
+              "String: Sized font fileError loading Sized Font File!  Error code: 5\n"
+              "Terminating...\n\n");
+    fs::current_path(cwd);
+}
+
+}  // namespace

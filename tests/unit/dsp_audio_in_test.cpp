@@ -1,0 +1,219 @@
+// The sound card's input sources: parsing --audio-in, the generated sources,
+// WAV files of any format, and capture through SDL from a file-fed device.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_in.h"
+#include "platform/dsp_card.h"
+
+namespace {
+
+struct WavFormat {
+    int rate, channels, bits;
+};
+
+// A PCM WAV whose every frame holds the given value in every channel
+// (an 8-bit value for 8 bits, a signed 16-bit value for 16).
+std::string write_wav(const WavFormat& f, int frames, int value) {
+    char path[] = "/tmp/dsp_audio_XXXXXX.wav";
+    int fd = mkstemps(path, 4);
+    auto u32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s += char(v >> (8 * i));
+    };
+    auto u16 = [](std::string& s, uint16_t v) {
+        s += char(v);
+        s += char(v >> 8);
+    };
+    int frame_bytes = f.channels * f.bits / 8;
+    std::string data;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < f.channels; ++c) {
+            if (f.bits == 8)
+                data += char(value);
+            else
+                u16(data, uint16_t(int16_t(value)));
+        }
+    std::string w = "RIFF";
+    u32(w, uint32_t(36 + data.size()));
+    w += "WAVEfmt ";
+    u32(w, 16);
+    u16(w, 1);
+    u16(w, uint16_t(f.channels));
+    u32(w, uint32_t(f.rate));
+    u32(w, uint32_t(f.rate * frame_bytes));
+    u16(w, uint16_t(frame_bytes));
+    u16(w, uint16_t(f.bits));
+    w += "data";
+    u32(w, uint32_t(data.size()));
+    w += data;
+    EXPECT_EQ(write(fd, w.data(), w.size()), ssize_t(w.size()));
+    close(fd);
+    return path;
+}
+
+TEST(AudioIn, ParsesSources) {
+    using K = pc::AudioInSpec::Kind;
+    struct Case {
+        const char* text;
+        bool ok;
+        K kind;
+        const char* name;
+        double hz, amplitude;
+    } cases[] = {
+        {"default", true, K::Default, "", 0, 64},
+        {"", true, K::Default, "", 0, 64},
+        {"silence", true, K::Silence, "", 0, 64},
+        {"sine:440", true, K::Sine, "", 440, 64},
+        {"sine:440:100", true, K::Sine, "", 440, 100},
+        {"sine:2.5:127", true, K::Sine, "", 2.5, 127},
+        {"sine:", false, K::Sine, "", 0, 64},
+        {"sine:abc", false, K::Sine, "", 0, 64},
+        {"sine:440:128", false, K::Sine, "", 440, 64},
+        {"sine:440:", false, K::Sine, "", 440, 64},
+        {"sine:-5", false, K::Sine, "", 0, 64},
+        {"songs/Song.WAV", true, K::File, "songs/Song.WAV", 0, 64},
+        {"USB Audio Analog Stereo", true, K::Device, "USB Audio Analog Stereo", 0, 64},
+    };
+    for (const auto& c : cases) {
+        pc::AudioInSpec spec;
+        std::string error;
+        EXPECT_EQ(pc::parse_audio_in(c.text, spec, error), c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << c.text;
+            continue;
+        }
+        EXPECT_EQ(spec.kind, c.kind) << c.text;
+        EXPECT_EQ(spec.name, c.name) << c.text;
+        EXPECT_DOUBLE_EQ(spec.hz, c.hz) << c.text;
+        EXPECT_DOUBLE_EQ(spec.amplitude, c.amplitude) << c.text;
+    }
+}
+
+TEST(AudioIn, GeneratedSourcesAndHeadlessDevices) {
+    pc::audio_in_start("sine:1102.5:100", false);
+    // A tenth of the card's rate: one period every 10 samples.
+    for (int k = 0; k < 20; ++k) {
+        int want = int(std::lround(128 + 100 * std::sin(2 * 3.14159265358979323846 * k / 10)));
+        EXPECT_EQ(pc::audio_in_sample(k), want) << k;
+    }
+    // Headless runs open no device: the default and named devices are silent.
+    for (const char* source : {"default", "Some Capture Device", "silence"}) {
+        pc::audio_in_start(source, false);
+        EXPECT_EQ(pc::audio_in_sample(0), 128) << source;
+        EXPECT_EQ(pc::audio_in_sample(123456), 128) << source;
+    }
+    pc::audio_in_shutdown();
+}
+
+TEST(AudioIn, WavFilesOfAnyFormatBecome8BitMono) {
+    struct Case {
+        WavFormat format;
+        int value;
+        int want;
+    } cases[] = {
+        {{pc::kDspInputRate, 1, 8}, 37, 37},
+        {{44100, 2, 16}, 16384, 192},
+        {{22050, 1, 16}, -16384, 64},
+        {{8000, 2, 8}, 250, 250},
+    };
+    for (const auto& c : cases) {
+        std::string path = write_wav(c.format, c.format.rate / 2, c.value);
+        std::vector<uint8_t> out;
+        std::string error;
+        ASSERT_TRUE(pc::load_wav_u8_mono(path, pc::kDspInputRate, out, error)) << error;
+        std::remove(path.c_str());
+        // Half a second at the card's rate, give or take the resampler's edges.
+        EXPECT_NEAR(double(out.size()), pc::kDspInputRate / 2.0, 64) << c.format.rate;
+        ASSERT_GT(out.size(), 1000u);
+        EXPECT_NEAR(out[out.size() / 2], c.want, 3) << c.format.rate;
+    }
+
+    // Read by sample number, silent after the end.
+    std::string path = write_wav({pc::kDspInputRate, 1, 8}, 100, 200);
+    pc::audio_in_start(path, false);
+    std::remove(path.c_str());
+    EXPECT_EQ(pc::audio_in_sample(0), 200);
+    EXPECT_EQ(pc::audio_in_sample(99), 200);
+    EXPECT_EQ(pc::audio_in_sample(100), 128);
+    pc::audio_in_shutdown();
+}
+
+TEST(AudioIn, UnreadableFileIsSilence) {
+    std::string error;
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(pc::load_wav_u8_mono("/nonexistent/x.wav", 11025, out, error));
+    EXPECT_FALSE(error.empty());
+    char path[] = "/tmp/dsp_audio_bad_XXXXXX.wav";
+    int fd = mkstemps(path, 4);
+    ASSERT_EQ(write(fd, "RIFF....WAVEjunk", 16), 16);
+    close(fd);
+    testing::internal::CaptureStderr();
+    pc::audio_in_start(path, false);
+    std::string said = testing::internal::GetCapturedStderr();
+    std::remove(path);
+    EXPECT_EQ(pc::audio_in_sample(5), 128);
+    EXPECT_NE(said.find(std::string("cannot read ") + path), std::string::npos) << said;
+    EXPECT_NE(said.find("silence"), std::string::npos) << said;
+    pc::audio_in_shutdown();
+}
+
+// Capture through SDL for real, from SDL's file-fed "disk" driver: the
+// device delivers the bytes of the file as U8 mono at the card's rate.
+TEST(AudioIn, CapturesFromADevice) {
+    char path[] = "/tmp/dsp_capture_XXXXXX";
+    int fd = mkstemp(path);
+    std::vector<uint8_t> level(pc::kDspInputRate * 4, 201);
+    ASSERT_EQ(write(fd, level.data(), level.size()), ssize_t(level.size()));
+    close(fd);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", path, 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    testing::internal::CaptureStderr();
+    pc::audio_in_start("default", true);
+    std::string said = testing::internal::GetCapturedStderr();
+    // The capture thread fills the ring on its own; wait for the first data
+    // (giving up after a few seconds: this is a bound, not a measurement).
+    int got = 128;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool refused = said.find("hears silence") != std::string::npos;
+    while (!refused && got == 128 && std::chrono::steady_clock::now() < give_up) {
+        got = pc::audio_in_sample(1000);
+        if (got == 128) std::this_thread::yield();
+    }
+    pc::audio_in_shutdown();
+    unsetenv("SDL_AUDIODRIVER");
+    std::remove(path);
+    if (refused) GTEST_SKIP() << "no disk audio driver in this SDL: " << said;
+    EXPECT_NE(got, 128) << "the device delivered nothing";
+    EXPECT_EQ(got, 201);
+}
+
+}  // namespace
+
+namespace {
+
+// With no capture device the input is silence, and the user is told once.
+TEST(AudioIn, NoCaptureDeviceIsSilenceSaidOnce) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", "/nonexistent/capture.raw", 1);
+    testing::internal::CaptureStderr();
+    pc::audio_in_start("default", true);
+    for (int k = 0; k < 1000; ++k) ASSERT_EQ(pc::audio_in_sample(k), 128);
+    std::string said = testing::internal::GetCapturedStderr();
+    pc::audio_in_shutdown();
+    unsetenv("SDL_AUDIODRIVER");
+    size_t first = said.find("no sound capture device");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("no sound capture device", first + 1), std::string::npos) << said;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/speaker.h"
+#include "platform/term_backend.h"
 #include "platform/terminal_mirror.h"
 #include "platform/text_screen.h"
 
@@ -251,6 +253,8 @@ void shutdown_machine() {
 }
 
 void emergency_terminal_restore() {
+    // Off the alternate screen first, so what follows lands on the normal one.
+    term_emergency_restore();
     keyboard_restore_terminal();
     text_mirror_emergency_restore();
 }
@@ -259,12 +263,39 @@ void ensure_backend() {
     Machine& m = machine();
     if (m.backend) return;
     std::string error;
-    m.backend = make_window_backend(m.options, error);
+    auto has_env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    BackendKind kind = m.options.backend;
+    bool terminal = isatty(STDOUT_FILENO);
+    bool automatic = kind == BackendKind::Auto;
+    if (automatic) {
+        // The window wherever there is a display (or a screen saver's window
+        // to draw into); the terminal itself where there is none.
+        bool display = has_env("DISPLAY") || has_env("WAYLAND_DISPLAY") ||
+                       has_env("XSCREENSAVER_WINDOW") || !m.options.window_id.empty();
+        kind = display || !terminal ? BackendKind::Window : BackendKind::Term;
+    }
+    if (kind == BackendKind::Window) {
+        m.backend = make_window_backend(m.options, error);
+        if (m.backend) return;
+        // A display that cannot be opened (a stale DISPLAY over SSH): the
+        // terminal still can show the picture, unless a window was asked for.
+        if (!automatic || !terminal || !m.options.window_id.empty()) {
+            std::fprintf(stderr,
+                         "%s: no display to open a window on (%s); run with --headless to "
+                         "render without one\n",
+                         m.program.c_str(), error.empty() ? "unknown reason" : error.c_str());
+            dos_exit(3);
+        }
+    }
+    m.backend = make_term_backend(m.options, error);
     if (!m.backend) {
         std::fprintf(stderr,
-                     "%s: no display to open a window on (%s); run with --headless to render "
-                     "without one\n",
-                     m.program.c_str(), error.empty() ? "unknown reason" : error.c_str());
+                     "%s: cannot draw in the terminal (%s); run with --headless to "
+                     "render without one\n",
+                     m.program.c_str(), error.c_str());
         dos_exit(3);
     }
 }

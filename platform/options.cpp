@@ -53,6 +53,23 @@ constexpr NamedKey kNamedKeys[] = {
 
 }  // namespace
 
+bool parse_window_id(const std::string& text, uint64_t& id) {
+    std::string t = trim(text);
+    int base = 10;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t = t.substr(2);
+    }
+    if (t.empty() || t[0] == '-' || t[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(t.c_str(), &end, base);
+    // X resource ids are 29 bits; 0 is no window.
+    if (errno != 0 || *end != '\0' || v == 0 || v > 0x1FFFFFFFull) return false;
+    id = v;
+    return true;
+}
+
 bool key_word_for_name(const std::string& name, uint16_t& word) {
     for (const auto& k : kNamedKeys) {
         if (name == k.name) {
@@ -176,6 +193,10 @@ std::string options_help(const std::string& program) {
            "Machine options (the program's own help, where it has one, is /?):\n"
            "  --help                 this text\n"
            "  --window               show the screen in a window (default with a display)\n"
+           "  --term                 draw the screen in this terminal (default with no\n"
+           "                         display when standard output is a terminal)\n"
+           "  --window-id=XID        draw into this X window (decimal or 0x hex), as a\n"
+           "                         screen saver does; XSCREENSAVER_WINDOW works the same\n"
            "  --headless             no window, no waiting: scripted input, snapshots, GIFs\n"
            "  --fullscreen           start the window full screen (Alt+Enter, F11 toggle)\n"
            "  --scale=N              window size: N times 320 x 240\n"
@@ -222,6 +243,13 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
             r.help = true;
         } else if (name == "--window" && no_value()) {
             o.backend = BackendKind::Window;
+        } else if (name == "--term" && no_value()) {
+            o.backend = BackendKind::Term;
+        } else if (name == "--window-id") {
+            uint64_t id = 0;
+            if (needs_value() || !parse_window_id(value, id))
+                return fail("option --window-id needs an X window id, decimal or 0x hex: " + a);
+            o.window_id = value;
         } else if (name == "--headless" && no_value()) {
             o.backend = BackendKind::Headless;
         } else if (name == "--fullscreen" && no_value()) {
@@ -283,8 +311,8 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
                 return fail("option --max-time needs milliseconds: " + a);
             o.max_time = ms;
         } else {
-            bool known = name == "--help" || name == "--window" || name == "--headless" ||
-                         name == "--fullscreen" || name == "--fail-alloc";
+            bool known = name == "--help" || name == "--window" || name == "--term" ||
+                         name == "--headless" || name == "--fullscreen" || name == "--fail-alloc";
             if (known) return fail("option " + name + " takes no value: " + a);
             return fail("unknown option " + a + " (try --help)");
         }

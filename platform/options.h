@@ -60,5 +60,8 @@ std::string options_help(const std::string& program);
 bool parse_when(const std::string& text, When& out);
 bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::string& error);
 bool key_word_for_name(const std::string& name, uint16_t& word);
+// An X window id, decimal or 0x hex (as --window-id and XSCREENSAVER_WINDOW
+// give it); false when it is none.
+bool parse_window_id(const std::string& text, uint64_t& id);
 
 }  // namespace pc

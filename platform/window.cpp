@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,7 @@ class WindowBackend : public Backend {
 
     void enter_graphics() override {
         if (!window_) open();
-        if (window_) {
+        if (window_ && !foreign_) {
             SDL_ShowWindow(window_);
             SDL_RaiseWindow(window_);
         }
@@ -86,7 +87,42 @@ class WindowBackend : public Backend {
     }
 
   private:
+    // The window a screen saver gave us: --window-id, or XSCREENSAVER_WINDOW
+    // as the screen saver sets it for its hacks. 0 for none.
+    uint64_t host_window_id() const {
+        uint64_t id = 0;
+        if (!options_.window_id.empty() && parse_window_id(options_.window_id, id)) return id;
+        if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
+            if (*env && parse_window_id(env, id)) return id;
+            if (*env)
+                std::fprintf(stderr,
+                             "%s: XSCREENSAVER_WINDOW=%s is no window id; opening a "
+                             "window of its own\n",
+                             machine().program.c_str(), env);
+        }
+        return 0;
+    }
+
+    // Draws into a window another program made, at whatever size it has,
+    // with the pointer hidden over it.
+    void open_foreign(uint64_t id) {
+        window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(uintptr_t(id)));
+        if (!window_) {
+            std::fprintf(stderr, "%s: cannot draw into window 0x%llx: %s\n",
+                         machine().program.c_str(), static_cast<unsigned long long>(id),
+                         SDL_GetError());
+            dos_exit(3);
+        }
+        foreign_ = true;
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+
     void open() {
+        if (uint64_t id = host_window_id()) {
+            open_foreign(id);
+            make_renderer();
+            return;
+        }
         int scale = options_.scale;
         if (scale <= 0) {
             SDL_Rect usable;
@@ -109,12 +145,16 @@ class WindowBackend : public Backend {
             dos_exit(3);
         }
         SDL_SetWindowMinimumSize(window_, 320, 240);
+        make_renderer();
+    }
+
+    void make_renderer() {
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, kScreenW, kScreenH);
-        SDL_StartTextInput();
-        fullscreen_ = options_.fullscreen;
+        if (!foreign_) SDL_StartTextInput();
+        fullscreen_ = options_.fullscreen && !foreign_;
         std::memset(last_vram_, 0, sizeof last_vram_);
         std::memset(last_dac_, 0, sizeof last_dac_);
         shown_ = false;
@@ -125,9 +165,12 @@ class WindowBackend : public Backend {
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) {
-            SDL_StopTextInput();
+            // A window we were given stays; SDL only lets go of it.
+            if (!foreign_) SDL_StopTextInput();
             SDL_DestroyWindow(window_);
         }
+        if (foreign_) SDL_ShowCursor(SDL_ENABLE);
+        foreign_ = false;
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
@@ -146,7 +189,8 @@ class WindowBackend : public Backend {
     SDL_Rect picture_rect() const {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
-        int k = std::min(w / 320, h / 240);
+        // A screen saver's window is filled edge to edge at 4:3.
+        int k = foreign_ ? 0 : std::min(w / 320, h / 240);
         int pw, ph;
         if (k >= 1) {
             pw = 320 * k;
@@ -269,7 +313,7 @@ class WindowBackend : public Backend {
                 SDL_Keycode k = e.key.keysym.sym;
                 Uint16 mod = e.key.keysym.mod;
                 if ((k == SDLK_RETURN && (mod & KMOD_ALT)) || k == SDLK_F11) {
-                    if (!e.key.repeat) toggle_fullscreen();
+                    if (!e.key.repeat && !foreign_) toggle_fullscreen();
                     break;
                 }
                 if (k == SDLK_F12) {
@@ -337,6 +381,7 @@ class WindowBackend : public Backend {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool fullscreen_ = false;
+    bool foreign_ = false;  // the window is another program's
     bool ignore_motion_ = true;
     bool shown_ = false;
     uint8_t last_vram_[kVideoBytes];

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# fireworks as a screen saver's hack under Xvfb: given a window another
+# program made (--window-id, or XSCREENSAVER_WINDOW as the screen saver
+# sets it), it draws its sparks into that window and opens none of its own.
+set -u
+bin="$1"
+for tool in Xvfb xlogo xdotool xwininfo import convert; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+tmp="$(mktemp -d)"
+xvfb="" host="" prog=""
+cleanup() {
+    [[ -n "$prog" ]] && kill "$prog" 2>/dev/null
+    [[ -n "$host" ]] && kill "$host" 2>/dev/null
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
+
+disp=""
+for _ in $(seq 50); do
+    n=$((90 + RANDOM % 100))
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
+done
+[[ -n "$disp" ]] || fail "no free X display number"
+Xvfb ":$disp" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
+export DISPLAY=":$disp"
+
+# The host window: xlogo's drawing area, 800 x 600 at (100, 80), magenta.
+xlogo -geometry 800x600+100+80 -bg magenta -fg magenta 2>/dev/null &
+host=$!
+top=""
+for _ in $(seq 100); do
+    top="$(xdotool search --name xlogo 2>/dev/null | head -1)"
+    [[ -n "$top" ]] && break
+    sleep 0.05
+done
+[[ -n "$top" ]] || fail "xlogo did not appear"
+area="$(xwininfo -children -id "$top" | awk '/^ +0x[0-9a-f]+ /{print $1; exit}')"
+[[ -n "$area" ]] || area="$top"
+
+# Lit pixels (neither black nor the host's magenta) inside the host window,
+# and anywhere outside it.
+count_sparks() {
+    import -window root "$tmp/shot.png" || fail "no screenshot"
+    convert "$tmp/shot.png" -fuzz 8% -fill black -opaque magenta -colorspace gray \
+        -threshold 10% "$tmp/lit.png"
+    inside="$(convert "$tmp/lit.png" -crop 800x600+100+80 +repage -format '%[fx:mean*w*h]' info:)"
+    all="$(convert "$tmp/lit.png" -format '%[fx:mean*w*h]' info:)"
+    unpainted="$(convert "$tmp/shot.png" -crop 800x600+100+80 +repage -fuzz 8% -fill black \
+        +opaque magenta -colorspace gray -format '%[fx:mean*w*h]' info:)"
+}
+
+# $1: how the window is handed over ("option" or "environment").
+run_hack() {
+    local id
+    if [[ $1 == option ]]; then
+        id="$area"
+        SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 90 --window-id="$id" >"$tmp/out" 2>"$tmp/err" \
+            </dev/null &
+    else
+        id="$(printf '%d' "$area")"
+        XSCREENSAVER_WINDOW="$id" SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 90 >"$tmp/out" \
+            2>"$tmp/err" </dev/null &
+    fi
+    prog=$!
+    local ok=""
+    for _ in $(seq 100); do
+        sleep 0.1
+        kill -0 "$prog" 2>/dev/null || fail "$1: fireworks ended: $(cat "$tmp/err")"
+        count_sparks
+        awk "BEGIN { exit !($inside > 50) }" && { ok=yes; break; }
+    done
+    [[ -n "$ok" ]] || fail "$1: no sparks in the host window ($inside lit pixels)"
+    echo "$1: $inside lit pixels in the host window, $all on the whole screen"
+    awk "BEGIN { exit !($all == $inside) }" || fail "$1: drawing outside the host window"
+    awk "BEGIN { exit !($unpainted == 0) }" || fail "$1: $unpainted pixels of the host window not drawn"
+    [[ -z "$(xdotool search --name 'mode13 - fireworks' 2>/dev/null)" ]] ||
+        fail "$1: fireworks opened a window of its own"
+    # The screen saver ends its hack with SIGTERM.
+    [[ -n "${MODE13_KEEP_SHOT:-}" ]] && cp "$tmp/shot.png" "$MODE13_KEEP_SHOT-$1.png"
+    kill -TERM "$prog"
+    wait "$prog"
+    local status=$?
+    prog=""
+    [[ $status -eq 143 ]] || fail "$1: exit status $status after SIGTERM"
+    xwininfo -id "$area" >/dev/null 2>&1 || fail "$1: the host window is gone"
+}
+
+run_hack option
+run_hack environment
+echo "PASS"

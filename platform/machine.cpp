@@ -3,7 +3,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -67,22 +69,57 @@ void deliver(const InputEvent& ev) {
     }
 }
 
+// Orders the scripted events and snapshots by when they fall due. Called
+// whenever the lists have grown (the entry fills them; tests may add more).
+void schedule() {
+    Machine& m = machine();
+    if (m.scheduled_events == m.events.size() && m.scheduled_snaps == m.snaps.size()) return;
+    m.delivered.resize(m.events.size(), false);
+    m.snapped.resize(m.snaps.size(), false);
+    auto build = [](Machine::Schedule& order, size_t n, auto&& when_of) {
+        order = {};
+        for (size_t i = 0; i < n; ++i)
+            (when_of(i).kind == When::Poll ? order.by_poll : order.by_time).push_back(i);
+        std::stable_sort(order.by_poll.begin(), order.by_poll.end(),
+                         [&](size_t a, size_t b) { return when_of(a).poll < when_of(b).poll; });
+        std::stable_sort(order.by_time.begin(), order.by_time.end(),
+                         [&](size_t a, size_t b) { return when_of(a).ms < when_of(b).ms; });
+    };
+    build(m.event_order, m.events.size(),
+          [&](size_t i) -> const When& { return m.events[i].when; });
+    build(m.snap_order, m.snaps.size(), [&](size_t i) -> const When& { return m.snaps[i]; });
+    m.undelivered = 0;
+    for (bool d : m.delivered) m.undelivered += !d;
+    m.scheduled_events = m.events.size();
+    m.scheduled_snaps = m.snaps.size();
+}
+
+// The next undelivered entry of a list in due order, or SIZE_MAX.
+size_t next_due(const std::vector<size_t>& order, size_t& cursor, const std::vector<bool>& done) {
+    while (cursor < order.size() && done[order[cursor]]) ++cursor;
+    return cursor < order.size() ? order[cursor] : SIZE_MAX;
+}
+
+void deliver_event(size_t i) {
+    Machine& m = machine();
+    m.delivered[i] = true;
+    --m.undelivered;
+    deliver(m.events[i]);
+}
+
 void deliver_timed(double now) {
     Machine& m = machine();
-    for (size_t i = 0; i < m.snaps.size(); ++i) {
-        const When& w = m.snaps[i];
-        if (!m.snapped[i] && w.kind == When::Time && w.ms * 1e6 <= now) {
-            m.snapped[i] = true;
-            write_snapshot(w.text);
-        }
+    schedule();
+    for (size_t i;
+         (i = next_due(m.snap_order.by_time, m.snap_order.time_next, m.snapped)) != SIZE_MAX &&
+         m.snaps[i].ms * 1e6 <= now;) {
+        m.snapped[i] = true;
+        write_snapshot(m.snaps[i].text);
     }
-    for (size_t i = 0; i < m.events.size(); ++i) {
-        const InputEvent& ev = m.events[i];
-        if (!m.delivered[i] && ev.when.kind == When::Time && ev.when.ms * 1e6 <= now) {
-            m.delivered[i] = true;
-            deliver(ev);
-        }
-    }
+    for (size_t i;
+         (i = next_due(m.event_order.by_time, m.event_order.time_next, m.delivered)) != SIZE_MAX &&
+         m.events[i].when.ms * 1e6 <= now;)
+        deliver_event(i);
 }
 
 // Sleep until the wall clock has caught up with virtual time; when the host
@@ -163,13 +200,11 @@ void advance_to(double target) {
         if (now >= target) break;
         double step = target;
         if (m.next_retrace_ns < step) step = m.next_retrace_ns;
-        for (size_t i = 0; i < m.events.size(); ++i)
-            if (!m.delivered[i] && m.events[i].when.kind == When::Time &&
-                m.events[i].when.ms * 1e6 < step)
-                step = m.events[i].when.ms * 1e6;
-        for (size_t i = 0; i < m.snaps.size(); ++i)
-            if (!m.snapped[i] && m.snaps[i].kind == When::Time && m.snaps[i].ms * 1e6 < step)
-                step = m.snaps[i].ms * 1e6;
+        schedule();
+        size_t e = next_due(m.event_order.by_time, m.event_order.time_next, m.delivered);
+        if (e != SIZE_MAX && m.events[e].when.ms * 1e6 < step) step = m.events[e].when.ms * 1e6;
+        size_t n = next_due(m.snap_order.by_time, m.snap_order.time_next, m.snapped);
+        if (n != SIZE_MAX && m.snaps[n].ms * 1e6 < step) step = m.snaps[n].ms * 1e6;
         if (step < now) step = now;
         m.time_ns = step;
         sync();
@@ -190,42 +225,37 @@ int64_t clock_seconds() {
 void on_poll() {
     Machine& m = machine();
     uint64_t n = ++m.polls;
-    for (size_t i = 0; i < m.snaps.size(); ++i) {
-        if (!m.snapped[i] && m.snaps[i].kind == When::Poll && m.snaps[i].poll == n) {
-            m.snapped[i] = true;
-            write_snapshot(m.snaps[i].text);
-        }
+    schedule();
+    for (size_t i;
+         (i = next_due(m.snap_order.by_poll, m.snap_order.poll_next, m.snapped)) != SIZE_MAX &&
+         m.snaps[i].poll <= n;) {
+        m.snapped[i] = true;
+        if (m.snaps[i].poll == n) write_snapshot(m.snaps[i].text);
     }
-    for (size_t i = 0; i < m.events.size(); ++i) {
-        if (!m.delivered[i] && m.events[i].when.kind == When::Poll && m.events[i].when.poll <= n) {
-            m.delivered[i] = true;
-            deliver(m.events[i]);
-        }
-    }
+    for (size_t i;
+         (i = next_due(m.event_order.by_poll, m.event_order.poll_next, m.delivered)) != SIZE_MAX &&
+         m.events[i].when.poll <= n;)
+        deliver_event(i);
     charge_ns(m.profile->poll_ns);
     sync();
 }
 
 bool deliver_next_poll_event() {
     Machine& m = machine();
-    size_t best = m.events.size();
-    for (size_t i = 0; i < m.events.size(); ++i) {
-        if (m.delivered[i]) continue;
-        if (m.events[i].when.kind == When::Time) return false;
-        if (best == m.events.size() || m.events[i].when.poll < m.events[best].when.poll) best = i;
-    }
-    if (best == m.events.size()) return false;
-    m.delivered[best] = true;
-    deliver(m.events[best]);
+    schedule();
+    if (next_due(m.event_order.by_time, m.event_order.time_next, m.delivered) != SIZE_MAX)
+        return false;
+    size_t i = next_due(m.event_order.by_poll, m.event_order.poll_next, m.delivered);
+    if (i == SIZE_MAX) return false;
+    deliver_event(i);
     return true;
 }
 
 bool input_exhausted() {
     Machine& m = machine();
     if (m.headless) {
-        for (bool d : m.delivered)
-            if (!d) return false;
-        return !key_typing_pending();
+        schedule();
+        return m.undelivered == 0 && !key_typing_pending();
     }
     return stdin_ended();
 }

@@ -65,6 +65,15 @@ struct Machine {
     std::vector<bool> delivered;
     std::vector<When> snaps;
     std::vector<bool> snapped;
+    // The same, indexed in the order they fall due, with a cursor each, so
+    // that a synchronisation point looks at the next one only.
+    struct Schedule {
+        std::vector<size_t> by_poll, by_time;
+        size_t poll_next = 0, time_next = 0;
+    };
+    Schedule event_order, snap_order;
+    size_t scheduled_events = 0, scheduled_snaps = 0;
+    size_t undelivered = 0;
 
     // Interrupt requests from the host (Ctrl-C).
     volatile int interrupts = 0;

@@ -72,6 +72,16 @@ std::vector<Tone> tones(const m13test::Run& run) {
     return out;
 }
 
+// One key at each poll from first_poll on.
+std::string keys_at(int first_poll, const std::string& keys) {
+    std::string events;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::string name = keys[i] == ' ' ? "Space" : std::string(1, keys[i]);
+        events += "p" + std::to_string(first_poll + int(i)) + " key " + name + ";";
+    }
+    return events;
+}
+
 std::string farewell_row(const m13test::Run& run) {
     m13test::TextDump text;
     if (!m13test::load_text_dump(run.dir + "/text.bin", text)) return "";
@@ -91,6 +101,8 @@ TEST(Puddle, CommandLineSetsCountAndScreenSaving) {
         {{"500", "800"}, 500, false},
         {{"0", "100"}, 100, false},
         {{"7000"}, 6000, false},
+        // The count is a 16-bit value: 70000 keeps its low 16 bits, 4464.
+        {{"70000"}, 4464, false},
         {{"/X", "200"}, 200, false},
         {{"many", "/S"}, 3840, true},
     };
@@ -142,6 +154,17 @@ TEST(Puddle, NegativeCountRunsAnEmptyTableWithWorkingKeys) {
     EXPECT_EQ(before.dac[63][0], 0);
     EXPECT_EQ(after.dac[63][0], 21) << "A raised the red factor";
     EXPECT_EQ(farewell_row(run).rfind("Thanks for using this program!", 0), 0u);
+
+    // The keys that pick molecules at random or move them all find no table
+    // to work on, with screen-saving on as well; 40000 wraps to a negative
+    // 16-bit count the same way.
+    for (std::string count : {"-5", "40000"}) {
+        auto keys = run_program("puddle", {count, "/S", "--snap=p400",
+                                           "--input=" + keys_at(3, "*23JR*2") + "p400 key Esc"});
+        EXPECT_EQ(keys.status, 0) << count << keys.err;
+        EXPECT_TRUE(lit(snap(keys, "p400")).empty()) << count;
+        EXPECT_EQ(farewell_row(keys).rfind("Thanks for using this program!", 0), 0u) << count;
+    }
 }
 
 TEST(Puddle, FarewellLineAfterEsc) {
@@ -185,15 +208,6 @@ TEST(Puddle, ReleasedMoleculeFallsFasterEachFrameAndLandsInShade15) {
         row = now[0].y;
     }
     EXPECT_EQ(row, 199);
-}
-
-std::string keys_at(int first_poll, const std::string& keys) {
-    std::string events;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        std::string name = keys[i] == ' ' ? "Space" : std::string(1, keys[i]);
-        events += "p" + std::to_string(first_poll + int(i)) + " key " + name + ";";
-    }
-    return events;
 }
 
 TEST(Puddle, TintKeysSetTheFactorsWithinZeroToThree) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/machine.h"
 #include "platform/pc.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"
@@ -63,7 +64,9 @@ void put_cell(char c) {
 }
 
 int16_t wait_key() {
-    while (!key_waiting()) {
+    // When all input is used up no key can ever come: that counts as one,
+    // on the graphics screen as much as in text mode.
+    while (!key_waiting() && !pc::input_exhausted()) {
     }
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -19,14 +20,31 @@ std::string executable_dir() {
     return path;
 }
 
+namespace {
+
+// Only a file opens as one: the host would open a directory for reading too,
+// where DOS refuses.
+FILE* open_file(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+}  // namespace
+
 FILE* open_data_file(const char* name) {
     if (!name || !*name) return nullptr;
-    if (FILE* f = std::fopen(name, "rb")) return f;
+    if (FILE* f = open_file(name)) return f;
     if (std::strchr(name, '/')) return nullptr;
     std::string dir = executable_dir();
     if (dir.empty()) return nullptr;
     std::string beside = dir == "/" ? "/" + std::string(name) : dir + "/" + name;
-    return std::fopen(beside.c_str(), "rb");
+    return open_file(beside.c_str());
 }
 
 }  // namespace pc

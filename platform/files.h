@@ -10,7 +10,8 @@ namespace pc {
 
 // Opens the named file for binary reading: from the current directory
 // first, then from the executable's directory. A name with a directory part
-// is opened only as given. nullptr when neither has it.
+// is opened only as given. nullptr when neither has it (a directory of
+// that name counts as nothing there).
 FILE* open_data_file(const char* name);
 
 // The directory of the running executable, without a trailing slash; empty

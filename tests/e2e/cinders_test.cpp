@@ -235,6 +235,14 @@ TEST(Cinders, UpAndDownStayInZeroToFifteen) {
          "p2 key Up; p6 key Esc",
          {{"p1", 138}, {"p2", 178}, {"p4", 114}, {"p5", 50}, {"p6", 38}},
          {2}},
+        // Typed "H" (72) is no Up: 10 stays in force (12 would turn the
+        // trace back by 40 rows on frame 4, to row 128). Both letters are
+        // read in frame 2, so frame 3 begins at poll 5.
+        {138,
+         "10",
+         "p2 text HH; p6 key Esc",
+         {{"p1", 138}, {"p2", 170}, {"p5", 178}, {"p6", 146}},
+         {}},
         // At 0 a silent input still moves one row a frame.
         {128,
          "1",
@@ -259,6 +267,36 @@ TEST(Cinders, UpAndDownStayInZeroToFifteen) {
                     fresh += after.at(x, y) == kText && before.at(x, y) != kText;
             EXPECT_GT(fresh, 0) << c.input << ": key at p" << k << " shows the value";
         }
+    }
+}
+
+// The first frame's fade pass with cinders' darkening of five, seen on the
+// screen: rows 1, 3, ... and in them columns 1, 4, ... take the half of
+// themselves and the pixel below less five (0 below five); the rest stays.
+// Frame 2 then draws its trace one row lower.
+TEST(Cinders, FirstFadePassDarkensByFive) {
+    auto run = run_program("cinders", {"--audio-in=silence", "--snap=p1,p2", "--input=p2 key Esc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Snapshot before = snap(run, "p1"), after = snap(run, "p2");
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int want = before.at(x, y);
+            if (y % 2 == 1 && x % 3 == 1) {
+                int v = y == 199 ? 0 : (before.at(x, y) + before.at(x, y + 1)) / 2;
+                want = v < 5 ? 0 : v - 5;
+            }
+            if (y == 129 && x >= 1 && x <= 317) want = kTrace;
+            if (after.at(x, y) != want && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << "): " << int(after.at(x, y))
+                              << " instead of " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+    // The trace of frame 1 lies on row 128, which this pass leaves alone; the
+    // row above it takes half of it: (0 + 64) / 2 - 5.
+    for (int x = 1; x <= 317; x += 3) {
+        EXPECT_EQ(after.at(x, 128), kTrace) << x;
+        EXPECT_EQ(after.at(x, 127), 27) << x;
     }
 }
 

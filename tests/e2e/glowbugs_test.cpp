@@ -282,6 +282,24 @@ TEST(Glowbugs, UpAndDownStayInOneToFifteenAndShowTheValue) {
     EXPECT_NE(std::memcmp(shown[4].cells[2], shown[2].cells[2], 64), 0) << "6 is no 1";
 }
 
+// The arrows come as 0 and then the scan code; the typed letters "H" (72)
+// and "P" (80) are other keys and change nothing.
+TEST(Glowbugs, TypedLettersWithTheArrowsCodesAreNoArrows) {
+    for (const char* letter : {"H", "P"}) {
+        auto run =
+            run_program("glowbugs", {"7", "--audio-in=silence", "--snap=p3,p4",
+                                     std::string("--input=p3 text ") + letter + "; p4 key Esc"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Snapshot s3 = snap(run, "p3"), s = snap(run, "p4");
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) EXPECT_EQ(s.at(x, y), 0) << letter << ": nothing shown";
+        int fresh = 0;
+        for (int y = 100; y < 130; ++y)
+            for (int x = 10; x < 80; ++x) fresh += s.at(x, y) == kText && s3.at(x, y) != kText;
+        EXPECT_EQ(fresh, 0) << letter << ": no value drawn in the font";
+    }
+}
+
 TEST(Glowbugs, EnterWritesTheCreditLineAtItsRandomPlace) {
     auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
                                         "--snap=p2,p3", "--input=p2 key Enter; p3 key Esc"});
@@ -320,6 +338,72 @@ TEST(Glowbugs, PaletteRampSeededFromTheClock) {
     EXPECT_EQ(a[0], 0);
     EXPECT_EQ(a[1], 0);
     EXPECT_EQ(a[2], 41) << "the background is the start colour";
+}
+
+// The ramp follows the generator draw by draw: entries 0..63 step red, green
+// and blue in that order from the start colour, entries 64..255 take blue,
+// then green, then red.
+TEST(Glowbugs, PaletteRampFollowsTheDrawsInOrder) {
+    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
+                                        "--snap=p1", "--input=p1 key Esc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Snapshot s = snap(run, "p1");
+    Rand r(kClock);
+    int red = 0, green = 0, blue = 41;
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 63 ? 63 : v; };
+    for (int i = 0; i < 256; ++i) {
+        if (i >= 64) {
+            blue = 59 + r.R(5);
+            green = 59 + r.R(5);
+            red = 59 + r.R(5);
+        }
+        EXPECT_EQ(s.dac[i][0], red) << "entry " << i;
+        EXPECT_EQ(s.dac[i][1], green) << "entry " << i;
+        EXPECT_EQ(s.dac[i][2], blue) << "entry " << i;
+        if (i < 64) {
+            red = clamp(red + r.R(5) - 1);
+            green = clamp(green + r.R(5) - 1);
+            blue = clamp(blue + r.R(5) - 1);
+        }
+    }
+}
+
+// The first frame's fade pass, seen on the screen: it touches rows 1, 3, ...
+// and in them columns 1, 4, ..., where a pixel becomes the half of itself
+// and the pixel below less two (0 below two) and row 199 is cleared; the
+// rest of the screen stays as it was. Frame 2 then draws its swarm on top.
+TEST(Glowbugs, FirstFadePassSeenOnScreen) {
+    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
+                                        "--snap=p1,p2", "--input=p2 key Esc"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Rand r(kClock);
+    r.skip(kPaletteDraws);
+    auto first = swarm_points(r, 159, 100);
+    auto second = swarm_points(r, 159, 100);
+    Snapshot before = snap(run, "p1"), after = snap(run, "p2");
+    int wrong = 0, sparks_faded = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int want = before.at(x, y);
+            if (y % 2 == 1 && x % 3 == 1) {
+                int v = y == 199 ? 0 : (before.at(x, y) + before.at(x, y + 1)) / 2;
+                want = v < 2 ? 0 : v - 2;
+            }
+            if (second.count(y * 320 + x)) want = kFirefly;
+            if (after.at(x, y) != want && ++wrong <= 5)
+                ADD_FAILURE() << "(" << x << ", " << y << "): " << int(after.at(x, y))
+                              << " instead of " << want;
+            // A firefly over the background, touched: 64 becomes 30.
+            if (first.count(y * 320 + x) && !second.count(y * 320 + x) && want != kFirefly &&
+                before.at(x, y + 1) == 0 && y % 2 == 1 && x % 3 == 1) {
+                EXPECT_EQ(after.at(x, y), 30) << "(" << x << ", " << y << ")";
+                ++sparks_faded;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(sparks_faded, 0) << "no firefly of frame 1 sat on a touched pixel";
+    EXPECT_GT(std::count(before.vram.begin(), before.vram.end(), uint8_t(kText)), 0)
+        << "the greeting is on the screen to be faded";
 }
 
 TEST(Glowbugs, EscReturnsToTextModeWithStatusZero) {

@@ -114,6 +114,39 @@ TEST(Worms, BodiesRunThroughFourteenConsecutiveColours) {
     }
 }
 
+TEST(Worms, StartPointsAreTheSameWhateverTheClockAndTheScenesAreNot) {
+    // The start points come from the generator before it is seeded: x =
+    // R(319), then y = R(199), for each worm. With trail colour 255 a worm
+    // leaves its start point lit, in the trail or under its own body (a
+    // worm that turns every frame circles where it began), wherever the
+    // clock-seeded motion then takes it.
+    uint32_t next = 1;
+    auto R = [&next](int32_t n) {
+        next = next * 1103515245u + 12345u;
+        return int32_t((next / 65536u) % 32768u) * n / 32768;
+    };
+    int start[4];
+    for (int& offset : start) {
+        int x = R(319);
+        int y = R(199);
+        offset = y * 320 + x;
+    }
+    std::vector<uint8_t> trail[2];
+    const char* clocks[2] = {"--clock=0", "--clock=1234567890"};
+    for (int k = 0; k < 2; ++k) {
+        auto run = run_program(
+            "worms", {clocks[k], "--input=p1 text " + std::string(300, '[') + "; p360 key Esc",
+                      "--snap=p350"});
+        m13test::Snapshot s;
+        ASSERT_TRUE(m13test::load_snapshot(run.dir + "/snap-p350.vga", s)) << clocks[k];
+        for (int offset : start)
+            EXPECT_NE(s.vram[size_t(offset)], 0)
+                << clocks[k] << ": start point " << offset % 320 << "," << offset / 320;
+        for (uint8_t v : s.vram) trail[k].push_back(v == 255);
+    }
+    EXPECT_NE(trail[0], trail[1]) << "the paths are drawn after seeding from the clock";
+}
+
 TEST(Worms, BodiesMoveTowardTheirTails) {
     // Each frame a segment takes its successor's place: a pixel drawn in
     // colour c + 1 is drawn in c one frame later (offset 5 in both frames).

@@ -167,16 +167,20 @@ TEST(AudioIn, UnreadableFileIsSilence) {
 }
 
 // Capture through SDL for real, from SDL's file-fed "disk" driver: the
-// device delivers the bytes of the file as U8 mono at the card's rate.
+// device delivers the bytes of the file as U8 mono at the card's rate. The
+// driver is chosen here, so the test needs no sound hardware and no setup;
+// it paces itself like a real device (one buffer per buffer's duration), so
+// the eight seconds of the file outlast the wait below, however busy the
+// machine. Without the driver the test fails: capture must be tested.
 TEST(AudioIn, CapturesFromADevice) {
     char path[] = "/tmp/dsp_capture_XXXXXX";
     int fd = mkstemp(path);
-    std::vector<uint8_t> level(pc::kDspInputRate * 4, 201);
+    std::vector<uint8_t> level(pc::kDspInputRate * 8, 201);
     ASSERT_EQ(write(fd, level.data(), level.size()), ssize_t(level.size()));
     close(fd);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", path, 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    unsetenv("SDL_DISKAUDIODELAY");
     testing::internal::CaptureStderr();
     pc::audio_in_start("default", true);
     std::string said = testing::internal::GetCapturedStderr();
@@ -192,7 +196,7 @@ TEST(AudioIn, CapturesFromADevice) {
     pc::audio_in_shutdown();
     unsetenv("SDL_AUDIODRIVER");
     std::remove(path);
-    if (refused) GTEST_SKIP() << "no disk audio driver in this SDL: " << said;
+    ASSERT_FALSE(refused) << "SDL's disk audio driver did not open: " << said;
     EXPECT_NE(got, 128) << "the device delivered nothing";
     EXPECT_EQ(got, 201);
 }

@@ -3,6 +3,7 @@
 // files that are short, oversized or hostile.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -254,6 +255,16 @@ TEST(SffLoad, LooksInTheCurrentDirectoryThenBesideTheProgram) {
     Font font{};
     EXPECT_EQ(sff_load(name.c_str(), &font), 0);
     EXPECT_STREQ(font.charset, "B");
+
+    // A directory of that name here is no font file: the one beside the
+    // program is still found, and a directory alone cannot be opened.
+    ASSERT_EQ(mkdir((cwd + "/" + name).c_str(), 0700), 0);
+    Font past_dir{};
+    EXPECT_EQ(sff_load(name.c_str(), &past_dir), 0);
+    EXPECT_STREQ(past_dir.charset, "B");
+    Font dir_only{};
+    EXPECT_EQ(sff_load(cwd.c_str(), &dir_only), SFF_ERR_OPEN);
+    rmdir((cwd + "/" + name).c_str());
 
     write(cwd + "/" + name, font_file("Sized Font File", "010101", "C", "\x0f//"));
     Font here{};

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/text_screen.h"
 
 namespace pc {
 
@@ -67,7 +69,23 @@ void enter_raw_mode() {
     raw.c_iflag &= tcflag_t(~(ICRNL | IXON));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
+    // The PC has no suspend: Ctrl-Z is a key. A program stopped here would
+    // come back with the shell's settings, echoing and reading whole lines.
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) k.raw = true;
+}
+
+// A blocked key wait with the machine unthrottled (--speed=max) would spin:
+// wait a refresh of host time, or less when the terminal sends something.
+void idle_until_input() {
+    Machine& m = machine();
+    int ms = int(kRetracePeriodNs / 1e6) + 1;
+    if (m.mode == 3 && !kb().stdin_eof) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, ms) >= 0 && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    }
+    timespec ts{0, long(ms) * 1000000L};
+    nanosleep(&ts, nullptr);
 }
 
 // Decodes terminal input bytes into key words. An escape sequence that is
@@ -307,6 +325,7 @@ uint8_t getch() {
         return s;
     }
     Machine& m = machine();
+    if (!has_key() && !m.headless && m.mode == 3) text_mirror().input_wait();
     while (!has_key()) {
         if (input_exhausted()) return 13;
         // Scripted keys due at later polls cannot arrive while the program
@@ -315,6 +334,7 @@ uint8_t getch() {
         // Nothing yet: the BIOS waits; let the machine's time pass.
         advance_to(now_ns() + kRetracePeriodNs);
         if (m.mode == 3) keyboard_poll_host();
+        if (m.live && m.options.speed <= 0 && !has_key()) idle_until_input();
     }
     uint16_t w = pop_key();
     uint8_t ch = uint8_t(w & 0xFF);

@@ -16,20 +16,36 @@ namespace {
 
 // The page as plain lines. Text may be written anywhere on the page and
 // overwritten, so a line is final only when it scrolls off the top or the
-// page ends; it is written then.
+// page ends; it is written then. A program waiting for a key has its
+// question on the lines so far: those above the cursor are written then.
 class PlainMirror : public TextMirror {
   public:
     explicit PlainMirror(std::FILE* out) : out_(out) {}
-    void page_begin() override { open_ = true; }
+    void page_begin() override {
+        open_ = true;
+        written_ = 0;
+    }
     void page_end() override { write_page(); }
     void finish() override {
         write_page();
         std::fflush(out_);
     }
     void scrolling() override {
-        if (open_) write_row(0);
+        if (!open_) return;
+        if (written_ > 0) {
+            --written_;  // row 0 is out already
+        } else {
+            write_row(0);
+        }
     }
     void flush() override { std::fflush(out_); }
+    void input_wait() override {
+        if (open_) {
+            for (int r = written_; r < text_screen().row; ++r) write_row(r);
+            if (written_ < text_screen().row) written_ = text_screen().row;
+        }
+        std::fflush(out_);
+    }
 
   private:
     void write_row(int row) {
@@ -46,11 +62,13 @@ class PlainMirror : public TextMirror {
         open_ = false;
         const TextScreen& t = text_screen();
         int rows = page_rows(t.cells, t.col, t.row);
-        for (int r = 0; r < rows; ++r) write_row(r);
+        for (int r = written_; r < rows; ++r) write_row(r);
+        written_ = 0;
     }
 
     std::FILE* out_;
     bool open_ = true;  // the program starts on the text page it was given
+    int written_ = 0;   // rows at the top of the page written already
 };
 
 std::unique_ptr<TextMirror>& mirror_slot() {

@@ -45,6 +45,9 @@ class TextMirror {
     virtual void scrolling() {}
     // Output so far should reach the host now.
     virtual void flush() {}
+    // The program waits for a key that has not been typed yet: what it
+    // asks must be readable before the user answers.
+    virtual void input_wait() { flush(); }
     // The program is ending.
     virtual void finish() {}
 };
@@ -62,7 +65,8 @@ inline bool cell_is_blank(const uint8_t* cell) {
 
 // The page as plain text: each line of the page in UTF-8, trailing blanks
 // trimmed, no escape sequences; rows that scroll off the top are written as
-// they leave. Writes to the given stream.
+// they leave, and the rows above the cursor when the program waits for a
+// key. Writes to the given stream.
 std::unique_ptr<TextMirror> make_plain_mirror(std::FILE* out);
 
 void set_text_mirror(std::unique_ptr<TextMirror> mirror);

@@ -55,6 +55,7 @@ class WindowBackend : public Backend {
 
     void pump() override {
         SDL_Event e;
+        closed_ = false;
         while (SDL_PollEvent(&e)) handle(e);
     }
 
@@ -297,10 +298,15 @@ class WindowBackend : public Backend {
     void handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
-                key_push(0x011B);
+                // Closing the last window brings a quit request of its own
+                // right behind the close: one Esc for the two.
+                if (!closed_) key_push(0x011B);
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) key_push(0x011B);
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    key_push(0x011B);
+                    closed_ = true;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                     e.window.event == SDL_WINDOWEVENT_ENTER ||
                     e.window.event == SDL_WINDOWEVENT_SHOWN)
@@ -383,6 +389,7 @@ class WindowBackend : public Backend {
     bool fullscreen_ = false;
     bool foreign_ = false;  // the window is another program's
     bool ignore_motion_ = true;
+    bool closed_ = false;  // this pump saw the window's close button
     bool shown_ = false;
     uint8_t last_vram_[kVideoBytes];
     uint8_t last_dac_[256][3];

@@ -462,4 +462,46 @@ TEST(PlainMirror, PageLinesAsTheyEndUp) {
     pc::set_text_mirror(pc::make_plain_mirror(sink));
 }
 
+// A program waiting for a key has its question out before the wait: the
+// lines above the cursor are written then, and neither the rows scrolling
+// away later nor the page's end write them again.
+TEST(PlainMirror, LinesAboveTheCursorGoOutWhenAKeyIsAwaited) {
+    std::FILE* f = std::tmpfile();
+    auto written = [f] {
+        std::string got;
+        std::fflush(f);
+        std::rewind(f);
+        for (int c; (c = std::fgetc(f)) != EOF;) got += char(c);
+        return got;
+    };
+    set_video_mode(3);
+    pc::set_text_mirror(pc::make_plain_mirror(f));
+    set_video_mode(3);
+    dos::printf("Too many! Reducing.\n");
+    console_write("Press");
+    pc::text_mirror().input_wait();
+    EXPECT_EQ(written(), "Too many! Reducing.\n");  // the line in progress may still grow
+
+    dos::printf(" a key\n");
+    pc::text_mirror().input_wait();
+    pc::text_mirror().input_wait();
+    EXPECT_EQ(written(), "Too many! Reducing.\nPress a key\n");
+
+    for (int i = 1; i <= 30; ++i) dos::printf("%d\n", i);
+    pc::text_mirror().input_wait();
+    dos::printf("end");
+    set_video_mode(3);
+    console_write("next page");
+    pc::text_screen_finish();
+
+    std::string expected = "Too many! Reducing.\nPress a key\n";
+    for (int i = 1; i <= 30; ++i) expected += std::to_string(i) + "\n";
+    expected += "end\nnext page\n";
+    EXPECT_EQ(written(), expected);
+    std::fclose(f);
+
+    static std::FILE* sink = std::fopen("/dev/null", "w");
+    pc::set_text_mirror(pc::make_plain_mirror(sink));
+}
+
 }  // namespace

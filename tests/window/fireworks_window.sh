@@ -60,4 +60,50 @@ prog=""
 [[ $status -eq 0 ]] || fail "exit status $status"
 grep -q "Thanks for using the program!" "$tmp/out" || fail "no farewell line: $(cat "$tmp/out")"
 [[ -n "${MODE13_KEEP_SHOT:-}" ]] && cp "$tmp/shot.png" "$MODE13_KEEP_SHOT"
+
+# Closing the window (the window manager's close request, sent here by a
+# small X client) acts as Esc: the pass ends and the farewell follows.
+cat >"$tmp/close.c" <<'CLOSE'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+    Display* d = XOpenDisplay(NULL);
+    if (!d || argc < 2) return 1;
+    Window w = strtoul(argv[1], NULL, 0);
+    XEvent e = {0};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XCloseDisplay(d);
+    return 0;
+}
+CLOSE
+if ! cc -o "$tmp/close" "$tmp/close.c" -lX11 2>/dev/null; then
+    echo "note: no C compiler with Xlib, closing the window is left out"
+    echo "PASS"
+    exit 0
+fi
+SDL_AUDIODRIVER=dummy "$bin/fireworks" 2 30 --out="$tmp" >"$tmp/out" 2>"$tmp/err" </dev/null &
+prog=$!
+wid=""
+for _ in $(seq 100); do
+    wid="$(xdotool search --name 'mode13 - fireworks' 2>/dev/null | head -1)"
+    [[ -n "$wid" ]] && break
+    sleep 0.1
+done
+[[ -n "$wid" ]] || fail "close: no window appeared"
+sleep 0.5
+"$tmp/close" "$wid" || fail "close: cannot send the close request"
+for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$prog" 2>/dev/null && fail "closing the window did not end fireworks"
+wait "$prog"
+status=$?
+prog=""
+[[ $status -eq 0 ]] || fail "close: exit status $status"
+[[ "$(cat "$tmp/out")" == $'Fireworks: 2 / Particles: 30\nThanks for using the program!' ]] ||
+    fail "close: the text afterwards: $(cat "$tmp/out")"
 echo "PASS"

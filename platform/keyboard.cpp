@@ -8,9 +8,11 @@
 
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/term_input.h"
 #include "platform/text_screen.h"
 
 namespace pc {
@@ -88,145 +90,14 @@ void idle_until_input() {
     nanosleep(&ts, nullptr);
 }
 
-// Decodes terminal input bytes into key words. An escape sequence that is
-// still incomplete waits for the next read; a lone Esc is Esc.
+// Decodes terminal input bytes into key words with the terminal back end's
+// decoder. An escape sequence that is still incomplete waits for the next
+// read; mouse reports mean nothing to a text page and are dropped.
 void decode_terminal_bytes(bool final) {
-    Keyboard& k = kb();
-    std::string& b = k.pending_bytes;
-    size_t i = 0;
-    while (i < b.size()) {
-        uint8_t c = uint8_t(b[i]);
-        if (c == 0x1B) {
-            if (i + 1 >= b.size()) {
-                if (!final) break;
-                key_push(0x011B);
-                ++i;
-                continue;
-            }
-            if (b[i + 1] != '[' && b[i + 1] != 'O') {
-                key_push(0x011B);
-                ++i;
-                continue;
-            }
-            size_t j = i + 2;
-            while (j < b.size() && !(uint8_t(b[j]) >= 0x40 && uint8_t(b[j]) <= 0x7E)) ++j;
-            if (j >= b.size()) {
-                if (!final) break;
-                key_push(0x011B);
-                ++i;
-                continue;
-            }
-            std::string params = b.substr(i + 2, j - i - 2);
-            char fin = b[j];
-            uint16_t w = 0;
-            switch (fin) {
-                case 'A':
-                    w = 0x4800;
-                    break;
-                case 'B':
-                    w = 0x5000;
-                    break;
-                case 'C':
-                    w = 0x4D00;
-                    break;
-                case 'D':
-                    w = 0x4B00;
-                    break;
-                case 'H':
-                    w = 0x4700;
-                    break;
-                case 'F':
-                    w = 0x4F00;
-                    break;
-                case 'P':
-                    w = 0x3B00;
-                    break;
-                case 'Q':
-                    w = 0x3C00;
-                    break;
-                case 'R':
-                    w = 0x3D00;
-                    break;
-                case 'S':
-                    w = 0x3E00;
-                    break;
-                case '~': {
-                    int n = std::atoi(params.c_str());
-                    switch (n) {
-                        case 1:
-                        case 7:
-                            w = 0x4700;
-                            break;
-                        case 2:
-                            w = 0x5200;
-                            break;
-                        case 3:
-                            w = 0x5300;
-                            break;
-                        case 4:
-                        case 8:
-                            w = 0x4F00;
-                            break;
-                        case 5:
-                            w = 0x4900;
-                            break;
-                        case 6:
-                            w = 0x5100;
-                            break;
-                        case 15:
-                            w = 0x3F00;
-                            break;
-                        case 17:
-                            w = 0x4000;
-                            break;
-                        case 18:
-                            w = 0x4100;
-                            break;
-                        case 19:
-                            w = 0x4200;
-                            break;
-                        case 20:
-                            w = 0x4300;
-                            break;
-                        case 21:
-                            w = 0x4400;
-                            break;
-                        case 23:
-                            w = 0x8500;
-                            break;
-                        case 24:
-                            w = 0x8600;
-                            break;
-                        default:
-                            break;
-                    }
-                    break;
-                }
-                default:
-                    break;
-            }
-            if (w) key_push(w);
-            i = j + 1;
-            continue;
-        }
-        // UTF-8 sequences become code page characters where it has them.
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        if (i + len > b.size()) {
-            if (!final) break;
-            len = b.size() - i;
-        }
-        char32_t cp = c;
-        if (len > 1) {
-            cp = c & (0x7F >> len);
-            for (size_t n = 1; n < len; ++n) cp = (cp << 6) | (uint8_t(b[i + n]) & 0x3F);
-        }
-        if (c == 0x7F) cp = 8;  // the terminal's Backspace
-        if (c == '\n') cp = '\r';
-        uint16_t w = key_word_for_char(cp);
-        if (w) key_push(w);
-        i += len;
-    }
-    b.erase(0, i);
+    std::vector<TermEvent> events;
+    decode_term_input(kb().pending_bytes, final, events);
+    for (const TermEvent& e : events)
+        if (e.kind == TermEvent::Key && e.key) key_push(e.key);
 }
 
 }  // namespace

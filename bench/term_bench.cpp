@@ -2,13 +2,20 @@
 // writes, for a busy scene (a pool of liquid shaded by depth, thousands of
 // pixels changing each frame) and a sparse one (a few hundred stars moving on
 // black), at a classic 80 x 24 terminal and a large 200 x 60 one, truecolor
-// and 256 colours. Counters: bytes per frame.
+// and 256 colours; and the same for frames of the real puddle and voidglide.
+// Counters: bytes per frame.
 //
 //   build/h-term/bin/bench_term
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,7 +112,93 @@ void BM_term_full_redraw_busy(benchmark::State& state) {
     state.counters["bytes_per_frame"] = benchmark::Counter(bytes / double(state.iterations()));
 }
 
+// Frames of the real programs: puddle (busy) and voidglide (sparse), run
+// headless beside this benchmark with a snapshot at every refresh of one
+// second of their animation (puddle while its rain falls), then encoded in
+// turn.
+struct RecordedScene {
+    std::vector<std::vector<uint8_t>> frames;
+    uint8_t dac[256][3] = {};
+};
+
+const RecordedScene* recorded(const std::string& program, int start_ms) {
+    static std::map<std::string, RecordedScene> cache;
+    auto found = cache.find(program);
+    if (found != cache.end()) return found->second.frames.empty() ? nullptr : &found->second;
+    RecordedScene& scene = cache[program];
+    std::error_code ec;
+    std::string bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("mode13-term-bench-" + program)).string();
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    std::string snaps;
+    for (int i = 0; i < 70; ++i)
+        snaps += (i ? ",t" : "t") + std::to_string(start_ms + i * 1000 / 70);
+    std::string cmd = bin + "/" + program + " --headless --out=" + dir + " --snap=" + snaps +
+                      " --input='t" + std::to_string(start_ms + 1100) + " key Esc' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return nullptr;
+    for (int i = 0; i < 70; ++i) {
+        std::ifstream in(dir + "/snap-t" + std::to_string(start_ms + i * 1000 / 70) + ".vga",
+                         std::ios::binary);
+        std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+        if (data.size() != size_t(pc::kVideoBytes) + 768) return nullptr;
+        scene.frames.emplace_back(data.begin(), data.begin() + pc::kVideoBytes);
+        std::memcpy(scene.dac, data.data() + pc::kVideoBytes, 768);
+    }
+    std::filesystem::remove_all(dir, ec);
+    return &scene;
+}
+
+void encode_program(benchmark::State& state, const std::string& program, int start_ms,
+                    bool truecolor) {
+    const RecordedScene* scene = recorded(program, start_ms);
+    if (!scene) {
+        state.SkipWithError(("cannot run " + program + " beside the benchmark").c_str());
+        return;
+    }
+    pc::TermPicture pic;
+    pic.resize(int(state.range(0)), int(state.range(1)));
+    std::string out;
+    pic.encode(scene->frames[0].data(), scene->dac, truecolor, out);
+    size_t next = 1;
+    double bytes = 0;
+    for (auto _ : state) {
+        out.clear();
+        pic.encode(scene->frames[next].data(), scene->dac, truecolor, out);
+        bytes += double(out.size());
+        benchmark::DoNotOptimize(out.data());
+        // Start the loop over from a full redraw, so every frame is a change.
+        if (++next == scene->frames.size()) {
+            next = 1;
+            state.PauseTiming();
+            pic.invalidate();
+            out.clear();
+            pic.encode(scene->frames[0].data(), scene->dac, truecolor, out);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["bytes_per_frame"] = benchmark::Counter(bytes / double(state.iterations()));
+}
+
+void BM_term_puddle_truecolor(benchmark::State& s) {
+    encode_program(s, "puddle", 500, true);
+}
+void BM_term_puddle_256(benchmark::State& s) {
+    encode_program(s, "puddle", 500, false);
+}
+void BM_term_voidglide_truecolor(benchmark::State& s) {
+    encode_program(s, "voidglide", 3000, true);
+}
+void BM_term_voidglide_256(benchmark::State& s) {
+    encode_program(s, "voidglide", 3000, false);
+}
+
 #define TERM_SIZES Args({80, 24})->Args({200, 60})
+BENCHMARK(BM_term_puddle_truecolor)->TERM_SIZES;
+BENCHMARK(BM_term_puddle_256)->TERM_SIZES;
+BENCHMARK(BM_term_voidglide_truecolor)->TERM_SIZES;
+BENCHMARK(BM_term_voidglide_256)->TERM_SIZES;
 BENCHMARK(BM_term_busy_truecolor)->TERM_SIZES;
 BENCHMARK(BM_term_busy_256)->TERM_SIZES;
 BENCHMARK(BM_term_sparse_truecolor)->TERM_SIZES;

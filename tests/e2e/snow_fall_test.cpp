@@ -215,6 +215,38 @@ TEST(SnowFall, SnowPilesOnTheShelfAndNeverFallsThrough) {
             ASSERT_EQ(later.at(x, y), 0) << "(" << x << ", " << y << ")";
 }
 
+TEST(SnowFall, RandomWindsCarrySnowUnderTheShelf) {
+    // Without wind the sway keeps snow from ever reaching the floor under
+    // the shelf's middle; only flakes scattered there at the start land on
+    // it. With random winds on the wind wanders by itself and drives snow in
+    // at a slant; a second W stops it again.
+    struct Case {
+        const char* keys;
+        bool windy;
+    } cases[] = {{"p1 key W;", true}, {"p1 key W;p2 key w;", false}, {"", false}};
+    for (uint32_t seed : {1u, 99u}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.keys) + " seed " + std::to_string(seed));
+            auto run =
+                run_program("snow", {"300", "1", "--clock=" + std::to_string(seed), snaps({3000}),
+                                     std::string("--input=") + c.keys + "p3001 key Esc"});
+            auto s = snapshot(run, "p3000");
+            int under = 0, in_the_air = 0;
+            for (int y = 105; y < 200; ++y)
+                for (int x = 140; x <= 178; ++x) {
+                    under += s.at(x, y) != 0;
+                    in_the_air += y < 190 && s.at(x, y) != 0;
+                }
+            if (c.windy) {
+                EXPECT_GT(under, 200);
+            } else {
+                EXPECT_EQ(in_the_air, 0);
+                EXPECT_LT(under, 40);
+            }
+        }
+    }
+}
+
 int resting_on_floor(const m13test::Snapshot& s) {
     int n = 0;
     for (int y = 180; y < 200; ++y)

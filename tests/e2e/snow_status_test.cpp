@@ -122,6 +122,11 @@ TEST(SnowStatus, EveryKeyAnnouncesItsClampedValue) {
         {{{"W", 1}}, "1"},
         {{{"W", 1}, {"w", 1}}, "-1"},
         {{{"Right", 1}, {"a", 1}, {"F1", 1}, {"Down", 1}}, "1"},  // others are ignored
+        // A restart starts the scene anew but keeps every setting.
+        {{{"-", 2}, {"Space", 1}, {"+", 1}}, "19"},
+        {{{"Right", 1}, {"X", 1}, {"Right", 1}}, "2"},
+        {{{"]", 1}, {"z", 1}, {"]", 1}}, "94"},
+        {{{"W", 1}, {"Space", 1}, {"w", 1}}, "-1"},
     };
     for (const auto& c : cases) {
         std::string events = "p1 key s;";

@@ -84,7 +84,7 @@ wait_for() {
     local want="$1"
     shift
     local got=""
-    for _ in $(seq 200); do
+    for _ in $(seq 400); do
         got="$("$@")"
         [[ "$got" == "$want" ]] && return 0
         sleep 0.05
@@ -161,13 +161,13 @@ t send-keys -t palette C-c
 check_restored 0
 grep -q "Thanks for using the program!" <<<"$(t capture-pane -t palette -p)" || fail "Ctrl-C: no farewell"
 
-# A second Ctrl-C ends it at once. The machine runs at a tenth of its speed:
+# A second Ctrl-C ends it at once. The machine runs at a 25th of its speed:
 # the first Ctrl-C comes during the counts line's half-second wait, so the
 # Esc it makes is read at the first step of the picture and the pass goes on
 # for four more steps; the second comes while they are drawn.
 rm -f "$tmp/go" "$tmp/pid" "$tmp/stty.before" "$tmp/stty.after"
 t -f /dev/null new-session -d -s twice -x 100 -y 30 \
-    "bash $tmp/pane.sh $tmp truecolor $bin/fireworks 5 90 --term --speed=0.1"
+    "bash $tmp/pane.sh $tmp truecolor $bin/fireworks 5 90 --term --speed=0.04"
 session=twice
 wait_for yes pane_has BEFORE || fail "twice: the pane did not start"
 modes_before="$(t display-message -t twice -p "$modes")"

@@ -13,17 +13,13 @@
 
 using m13test::run_program;
 using m13test::snap_time;
+using m13test::tones;
 
 namespace {
 
-// The unseeded generator the program draws from.
-struct Rand {
-    uint32_t next = 1;
-    int32_t rand() {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u);
-    }
-    int32_t R(int32_t n) { return rand() * n / 32768; }
+// The unseeded generator the program draws from, with its draw of a
+// velocity in -s..s.
+struct Rand : m13test::Rand {
     float V(double s) {
         int32_t r = rand();
         return float((double(int32_t(double(r) * 200 * s / 32768)) - 100 * s) / 100);
@@ -73,26 +69,6 @@ std::vector<uint8_t> first_frame(int count, int launch_speed, double spread) {
         plot(q, 16 + int(q.pz / 16));
     }
     return screen;
-}
-
-struct Tone {
-    double start_ms;
-    int hz;
-    double length_ms;
-};
-
-std::vector<Tone> tones(const m13test::Run& run) {
-    std::istringstream in(m13test::read_file(run.dir + "/tones.txt"));
-    std::vector<Tone> out;
-    Tone t;
-    while (in >> t.start_ms >> t.hz >> t.length_ms) out.push_back(t);
-    return out;
-}
-
-std::string polls_of(const std::string& key, int from, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "p" + std::to_string(from + i) + " key " + key + ";";
-    return s;
 }
 
 TEST(Bounce3d, CommandLineAndItsFallbacksShowInTheFirstFrame) {
@@ -195,13 +171,15 @@ TEST(Bounce3d, KeysStopAtTheirLimitsWithABeep) {
         {"- x10", "p1 text " + std::string(10, '-'), 4, 100},  // 0.6 .. 1.6e-8, then below 0
         {"] x205", "p1 text " + std::string(205, ']'), 5, 1000},
         {"[ x3", "p1 text [[[", 3, 100},
-        {"Up x65", polls_of("Up", 1, 65), 5, 1000},     // 10 .. 70
-        {"Down x12", polls_of("Down", 1, 12), 3, 100},  // 10 .. 1
+        {"Up x65", m13test::key_presses(1, "Up", 65), 5, 1000},     // 10 .. 70
+        {"Down x12", m13test::key_presses(1, "Down", 12), 3, 100},  // 10 .. 1
         // spread 2 - 17 x 0.1 is just below 0.3: dropped to 0; at 0 each
         // further Left beeps again.
-        {"Left x20", polls_of("Left", 1, 20), 4, 100},
-        {"Right x33", polls_of("Right", 1, 33), 3, 1000},  // 2 .. 5
-        {"other keys", "p1 text aZ?*0;" + polls_of("F1", 8, 1) + polls_of("Tab", 9, 1), 0, 0},
+        {"Left x20", m13test::key_presses(1, "Left", 20), 4, 100},
+        {"Right x33", m13test::key_presses(1, "Right", 33), 3, 1000},  // 2 .. 5
+        {"other keys",
+         "p1 text aZ?*0;" + m13test::key_presses(8, "F1", 1) + m13test::key_presses(9, "Tab", 1), 0,
+         0},
     };
     for (const auto& c : cases) {
         auto run = run_program("bounce3d",
@@ -243,9 +221,10 @@ TEST(Bounce3d, SpaceRestartsAtOnceAndKeepsTheSettings) {
     // Space, then one more step each: each beeps again only if the setting
     // is still at its limit.
     std::string input = "p1 text " + std::string(201, ']') + std::string(45, '+') + ";" +
-                        polls_of("Up", 300, 61) + polls_of("Right", 400, 31) + "p500 key Space;" +
-                        "p501 text ]+;" + polls_of("Up", 510, 1) + polls_of("Right", 511, 1) +
-                        "p520 key Esc";
+                        m13test::key_presses(300, "Up", 61) +
+                        m13test::key_presses(400, "Right", 31) + "p500 key Space;" +
+                        "p501 text ]+;" + m13test::key_presses(510, "Up", 1) +
+                        m13test::key_presses(511, "Right", 1) + "p520 key Esc";
     auto run = run_program("bounce3d", {"1", "--input=" + input});
     auto t = tones(run);
     EXPECT_EQ(t.size(), 8u);

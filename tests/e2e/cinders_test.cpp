@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/wav.h"
 
+using m13test::Rand;
 using m13test::run_program;
 using m13test::Snapshot;
 
@@ -25,64 +26,11 @@ constexpr int kEdge = 10;
 constexpr int kNone = -1;
 constexpr uint32_t kClock = 777;
 
-struct Rand {
-    uint32_t next;
-    explicit Rand(uint32_t seed) : next(seed) {}
-    int R(int n) {
-        next = next * 1103515245u + 12345u;
-        return int((next / 65536u) % 32768u) * n / 32768;
-    }
-    void skip(int n) {
-        for (int i = 0; i < n; ++i) R(1);
-    }
-};
 constexpr int kPaletteDraws = 64 * 3 + 192 * 3;
 
-// An input file of one constant level, unsigned 8-bit mono.
-std::string constant_wav(int level) {
-    std::string path = m13test::temp_dir("cinders-wav") + "/level.wav";
-    const uint32_t rate = 11025, count = rate * 20;
-    std::string data;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) data += char((v >> (8 * i)) & 0xFF);
-    };
-    auto u16 = [&](uint16_t v) {
-        data += char(v & 0xFF);
-        data += char(v >> 8);
-    };
-    data += "RIFF";
-    u32(36 + count);
-    data += "WAVEfmt ";
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(rate);
-    u32(rate);
-    u16(1);
-    u16(8);
-    data += "data";
-    u32(count);
-    data.append(count, char(level));
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
-    return path;
-}
-
 std::string audio_in(int level) {
-    return level == 128 ? std::string("--audio-in=silence") : "--audio-in=" + constant_wav(level);
-}
-
-Snapshot snap(const m13test::Run& run, const std::string& when) {
-    Snapshot s;
-    EXPECT_TRUE(m13test::load_snapshot(run.dir + "/snap-" + when + ".vga", s))
-        << "no snapshot " << when << "\n"
-        << run.out << run.err;
-    return s;
-}
-
-int count_of(const Snapshot& s, int colour) {
-    return int(std::count(s.vram.begin(), s.vram.end(), uint8_t(colour)));
+    return level == 128 ? std::string("--audio-in=silence")
+                        : "--audio-in=" + m13test::constant_wav("cinders-wav", level);
 }
 
 // A constant input draws a flat trace: row `row` lit in columns 1..317 and
@@ -158,14 +106,14 @@ TEST(Cinders, LoudnessAndSensitivitySetTheBounce) {
         ASSERT_EQ(run.status, 0) << label << run.err;
         int previous = 0;
         for (int f = 0; f < 4; ++f) {
-            Snapshot s = snap(run, "p" + std::to_string(f + 1));
+            Snapshot s = m13test::snapshot(run, "p" + std::to_string(f + 1));
             std::string at = label + ", frame " + std::to_string(f + 1);
             if (c.rows[f] == kNone) {
-                EXPECT_LE(count_of(s, kTrace), previous) << at << ": nothing drawn";
+                EXPECT_LE(m13test::count_colour(s, kTrace), previous) << at << ": nothing drawn";
             } else {
                 expect_trace_row(s, c.rows[f], at);
             }
-            previous = count_of(s, kTrace);
+            previous = m13test::count_colour(s, kTrace);
         }
     }
 }
@@ -182,13 +130,13 @@ TEST(Cinders, SilenceBouncesOneRowAFrameAndBringsCalmWordsEvery95Frames) {
                              {"p182", 28},
                              {"p183", 28},
                              {"p184", 29}})
-        expect_trace_row(snap(run, when), row, when);
+        expect_trace_row(m13test::snapshot(run, when), row, when);
 
     Rand r(kClock);
     r.skip(kPaletteDraws);
     for (auto [quiet, word] : {std::pair{"p94", "p95"}, {"p189", "p190"}}) {
-        EXPECT_EQ(count_of(snap(run, quiet), kText), 0) << quiet;
-        Snapshot s = snap(run, word);
+        EXPECT_EQ(m13test::count_colour(m13test::snapshot(run, quiet), kText), 0) << quiet;
+        Snapshot s = m13test::snapshot(run, word);
         r.R(6);
         int x = r.R(140) + 10, y = r.R(150) + 50;
         int left = 320, top = 200, edge = 0;
@@ -255,16 +203,13 @@ TEST(Cinders, UpAndDownStayInZeroToFifteen) {
         auto run = run_program("cinders", {c.arg, audio_in(c.level), snaps, "--input=" + c.input});
         ASSERT_EQ(run.status, 0) << run.err;
         for (const auto& [when, row] : c.rows)
-            expect_trace_row(snap(run, when), row, c.input + " at " + when);
+            expect_trace_row(m13test::snapshot(run, when), row, c.input + " at " + when);
         for (int k : c.key_polls) {
             // The new value in the font at (10, 100), drawn before the poll after
             // the key.
-            Snapshot before = snap(run, "p" + std::to_string(k));
-            Snapshot after = snap(run, "p" + std::to_string(k + 1));
-            int fresh = 0;
-            for (int y = 100; y < 130; ++y)
-                for (int x = 10; x < 200; ++x)
-                    fresh += after.at(x, y) == kText && before.at(x, y) != kText;
+            Snapshot before = m13test::snapshot(run, "p" + std::to_string(k));
+            Snapshot after = m13test::snapshot(run, "p" + std::to_string(k + 1));
+            int fresh = m13test::appeared(before, after, kText, 10, 100, 200, 130).count;
             EXPECT_GT(fresh, 0) << c.input << ": key at p" << k << " shows the value";
         }
     }
@@ -277,15 +222,11 @@ TEST(Cinders, UpAndDownStayInZeroToFifteen) {
 TEST(Cinders, FirstFadePassDarkensByFive) {
     auto run = run_program("cinders", {"--audio-in=silence", "--snap=p1,p2", "--input=p2 key Esc"});
     ASSERT_EQ(run.status, 0) << run.err;
-    Snapshot before = snap(run, "p1"), after = snap(run, "p2");
+    Snapshot before = m13test::snapshot(run, "p1"), after = m13test::snapshot(run, "p2");
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            int want = before.at(x, y);
-            if (y % 2 == 1 && x % 3 == 1) {
-                int v = y == 199 ? 0 : (before.at(x, y) + before.at(x, y + 1)) / 2;
-                want = v < 5 ? 0 : v - 5;
-            }
+            int want = m13test::faded(before, x, y, 5);
             if (y == 129 && x >= 1 && x <= 317) want = kTrace;
             if (after.at(x, y) != want && ++wrong <= 5)
                 ADD_FAILURE() << "(" << x << ", " << y << "): " << int(after.at(x, y))
@@ -308,19 +249,13 @@ TEST(Cinders, EnterWritesTheCreditLineAtItsRandomPlace) {
     r.skip(kPaletteDraws);
     int y = r.R(183) + 2;
     int x = r.R(63);
-    Snapshot before = snap(run, "p1"), after = snap(run, "p2");
-    int left = 320, top = 200, fresh = 0;
-    for (int i = 0; i < 64000; ++i)
-        if (after.vram[size_t(i)] == kText && before.vram[size_t(i)] != kText) {
-            ++fresh;
-            left = std::min(left, i % 320);
-            top = std::min(top, i / 320);
-        }
-    ASSERT_GT(fresh, 20);
-    EXPECT_GE(left, x);
-    EXPECT_LT(left, x + 16);
-    EXPECT_GE(top, y);
-    EXPECT_LT(top, y + 16);
+    Snapshot before = m13test::snapshot(run, "p1"), after = m13test::snapshot(run, "p2");
+    auto fresh = m13test::appeared(before, after, kText);
+    ASSERT_GT(fresh.count, 20);
+    EXPECT_GE(fresh.left, x);
+    EXPECT_LT(fresh.left, x + 16);
+    EXPECT_GE(fresh.top, y);
+    EXPECT_LT(fresh.top, y + 16);
 }
 
 TEST(Cinders, PaletteClimbsFromBlack) {
@@ -328,7 +263,7 @@ TEST(Cinders, PaletteClimbsFromBlack) {
         run_program("cinders", {"--audio-in=sine:440:60", "--snap=p1", "--input=p3 key Esc"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    Snapshot s = snap(run, "p1");
+    Snapshot s = m13test::snapshot(run, "p1");
     EXPECT_EQ(s.dac[0][0] + s.dac[0][1] + s.dac[0][2], 0) << "the ramp starts at black";
     for (int i = 64; i < 256; ++i)
         for (int k = 0; k < 3; ++k) EXPECT_GE(s.dac[i][k], 59) << "entry " << i;
@@ -337,25 +272,20 @@ TEST(Cinders, PaletteClimbsFromBlack) {
 }
 
 TEST(Cinders, MissingOrBadFontEndsWithTheErrorText) {
-    namespace fs = std::filesystem;
-    fs::path dir = m13test::temp_dir("cinders-nofont");
-    fs::copy_file(fs::path(m13test::bin_dir()) / "cinders", dir / "cinders");
-    std::string program = fs::relative(dir / "cinders", m13test::bin_dir()).string();
-    fs::path cwd = fs::current_path();
-    fs::current_path(dir);
+    m13test::LoneCopy copy("cinders");
+    const std::string& program = copy.program;
 
     auto missing = run_program(program, {"/?", "--out=" + m13test::temp_dir("cinders-nofont-run")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "Error loading Sized Font File!  Error code: 3\nTerminating...\n\n");
 
-    FILE* f = std::fopen((dir / "REGULAR.SFF").c_str(), "wb");
+    FILE* f = std::fopen((copy.dir + "/REGULAR.SFF").c_str(), "wb");
     std::fputs("Sized\r\n", f);
     std::fclose(f);
     auto bad = run_program(program, {"--out=" + m13test::temp_dir("cinders-badfont-run")});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out,
               "String: Sized\nError loading Sized Font File!  Error code: 5\nTerminating...\n\n");
-    fs::current_path(cwd);
 }
 
 }  // namespace

@@ -14,29 +14,19 @@
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/starfield.h"
 
+using m13test::FieldStar;
+using m13test::Keys;
+using m13test::project;
+using m13test::Rand;
 using m13test::run_program;
 using m13test::Snapshot;
+using m13test::snapshot;
 
 namespace {
 
-struct Rand {
-    uint32_t next = 1;
-    int32_t R(int32_t n) {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u) * n / 32768;
-    }
-};
-
-struct FieldStar {
-    int x, y, z;
-};
-
 using Picture = std::vector<uint8_t>;
-
-int project(int v, int zoom, int z, int centre) {
-    return int16_t(int16_t(v * zoom) / z + centre);
-}
 
 // The field after the first frame at speed 1: every star one step nearer,
 // the nearest reborn at depth 255 at the birth point, whose phases have
@@ -81,40 +71,16 @@ Picture still_picture(const std::vector<FieldStar>& field, int zoom, Rules rules
     return p;
 }
 
-struct Keys {
-    int poll = 1;
-    std::string text;
-    Keys& key(const std::string& name, int times = 1) {
-        for (int i = 0; i < times; ++i) text += "p" + std::to_string(poll++) + " key " + name + ";";
-        return *this;
-    }
-    Keys& at(int p) {
-        poll = p;
-        return *this;
-    }
-    // Esc some frames after the last key.
-    std::string input(int later = 20) const {
-        return "--input=" + text + "p" + std::to_string(poll + later) + " key Esc";
-    }
-};
-
 // The keys that take the zoom from 128 to `zoom`.
 Keys& zoom_to(Keys& k, int zoom) {
     return zoom > 128 ? k.key(",", zoom - 128) : k.key(".", 128 - zoom);
-}
-
-Snapshot snap(const m13test::Run& run, const std::string& when) {
-    Snapshot s;
-    EXPECT_TRUE(m13test::load_snapshot(run.dir + "/snap-" + when + ".vga", s)) << when;
-    if (s.vram.size() != 64000) s.vram.assign(64000, 0);
-    return s;
 }
 
 TEST(Crosswarp, CrossesShadedByDepthAndTheFirstRebirth) {
     auto run = run_program("crosswarp", {"--snap=p2", "--input=p1 key -;p2 key Esc"});
     EXPECT_EQ(run.status, 0) << run.err;
     auto field = still_field();
-    Snapshot s = snap(run, "p2");
+    Snapshot s = snapshot(run, "p2");
     EXPECT_EQ(s.vram, still_picture(field, 128));
     // The star that left in the first frame came back at the birth point,
     // far away: centre 32, arms 104 (drawn first, so others may cover it).
@@ -146,7 +112,8 @@ TEST(Crosswarp, EdgesOfTheScreen) {
         zoom_to(k, zoom);
         std::string when = "p" + std::to_string(k.poll + 2);
         auto run = run_program("crosswarp", {"--snap=" + when, k.input()});
-        EXPECT_EQ(snap(run, when).vram, still_picture(field, zoom)) << c.what << ", zoom " << zoom;
+        EXPECT_EQ(snapshot(run, when).vram, still_picture(field, zoom))
+            << c.what << ", zoom " << zoom;
     }
 }
 
@@ -156,9 +123,11 @@ TEST(Crosswarp, ZoomKeysClampAndWrapTheProjection) {
     auto run = run_program("crosswarp", {"--snap=p2,p139,p444,p580", k.input()});
     EXPECT_EQ(run.status, 0) << run.err;
     auto field = still_field();
-    EXPECT_EQ(snap(run, "p139").vram, still_picture(field, 255)) << "130 presses of , stop at 255";
-    EXPECT_EQ(snap(run, "p444").vram, still_picture(field, 1)) << "300 presses of . stop at 1";
-    EXPECT_EQ(snap(run, "p580").vram, snap(run, "p2").vram) << "127 presses of , back to 128";
+    EXPECT_EQ(snapshot(run, "p139").vram, still_picture(field, 255))
+        << "130 presses of , stop at 255";
+    EXPECT_EQ(snapshot(run, "p444").vram, still_picture(field, 1)) << "300 presses of . stop at 1";
+    EXPECT_EQ(snapshot(run, "p580").vram, snapshot(run, "p2").vram)
+        << "127 presses of , back to 128";
 }
 
 TEST(Crosswarp, SpeedAndDriftKeysStopAtTheirLimits) {
@@ -185,7 +154,7 @@ TEST(Crosswarp, SpeedAndDriftKeysStopAtTheirLimits) {
         std::string a = "p" + std::to_string(k.poll + 2), b = "p" + std::to_string(k.poll + 12);
         auto run = run_program("crosswarp", {"--snap=" + a + "," + b, k.input()});
         EXPECT_EQ(run.status, 0) << run.err;
-        bool still = snap(run, a).vram == snap(run, b).vram;
+        bool still = snapshot(run, a).vram == snapshot(run, b).vram;
         EXPECT_EQ(still, c.still) << c.what;
     }
 }
@@ -214,17 +183,7 @@ TEST(Crosswarp, EscEndsWithTheFarewellBoxInTextMode) {
     EXPECT_EQ(run.status, 0) << run.err;
     m13test::TextDump text;
     ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
-    std::string top = text.row_text(1);
-    EXPECT_EQ(top.substr(0, 3), "\xDA\xC4[");
-    EXPECT_EQ(top.substr(3, 30), "Thanks for using this program!");
-    EXPECT_EQ(top.substr(33, 2), "]\xC4");
-    EXPECT_EQ(top[67], '\xBF');
-    EXPECT_EQ(text.row_text(9)[0], '\xC0');
-    EXPECT_EQ(text.row_text(9)[67], '\xD9');
-    for (int c = 4; c <= 33; ++c) EXPECT_EQ(text.cells[0][c - 1][1], 0x1A) << "title, column " << c;
-    EXPECT_EQ(text.cells[0][0][1], 0x1F) << "white on blue border";
-    for (int r = 1; r <= 9; ++r)
-        EXPECT_EQ(text.cells[r - 1][68][1] >> 4, 0) << "column 69 stays black";
+    m13test::expect_farewell_box(text, "Thanks for using this program!");
     EXPECT_EQ(text.col, 1);
     EXPECT_EQ(text.row, 10);
 }

@@ -8,18 +8,10 @@
 
 #include "tests/support/run.h"
 
+using m13test::Rand;
 using m13test::run_program;
 
 namespace {
-
-// The generator the program draws from, to know where its bursts are.
-struct Rand {
-    uint32_t next = 1;
-    int32_t R(int32_t n) {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u) * n / 32768;
-    }
-};
 
 TEST(Fireworks, CountsLineAndFarewell) {
     struct Case {
@@ -159,10 +151,8 @@ TEST(Fireworks, UpAndDownDelayStopAtTheirBounds) {
     double cost = step_ms(base, 3);
     ASSERT_GT(cost, 0);
 
-    std::string keys;
-    for (int i = 1; i <= 260; ++i) keys += "p" + std::to_string(i) + " key Up;";
-    for (int i = 261; i <= 270; ++i) keys += "p" + std::to_string(i) + " key Down;";
-    keys += "p300 key Esc";
+    std::string keys =
+        m13test::key_presses(1, "Up", 260) + m13test::key_presses(261, "Down", 10) + "p300 key Esc";
     auto up = run_program("fireworks", {"1", "0", "--snap=p259,p260,p271,p272", "--input=" + keys});
     EXPECT_NEAR(step_ms(up, 259) - cost, 250, 0.5) << "Up stops at 250 ms";
     EXPECT_NEAR(step_ms(up, 271) - cost, 240, 0.5) << "ten Downs from the bound";

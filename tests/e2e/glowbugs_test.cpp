@@ -8,14 +8,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/wav.h"
 
+using m13test::Rand;
 using m13test::run_program;
 using m13test::Snapshot;
 
@@ -25,18 +26,6 @@ constexpr int kFirefly = 64;
 constexpr int kText = 70;
 constexpr uint32_t kClock = 4242;  // --clock: the seed walk_palette takes
 
-// The generator the program draws from, seeded as walk_palette seeds it.
-struct Rand {
-    uint32_t next;
-    explicit Rand(uint32_t seed) : next(seed) {}
-    int R(int n) {
-        next = next * 1103515245u + 12345u;
-        return int((next / 65536u) % 32768u) * n / 32768;
-    }
-    void skip(int n) {
-        for (int i = 0; i < n; ++i) R(1);
-    }
-};
 constexpr int kPaletteDraws = 64 * 3 + 192 * 3;
 constexpr int kSwarmDraws = 18 * 2;
 
@@ -58,45 +47,6 @@ std::set<int> pixels_of(const Snapshot& s, int colour) {
     for (int i = 0; i < 64000; ++i)
         if (s.vram[size_t(i)] == colour) found.insert(i);
     return found;
-}
-
-// An input file of one constant level, unsigned 8-bit mono.
-std::string constant_wav(int level) {
-    std::string path = m13test::temp_dir("glowbugs-wav") + "/level.wav";
-    const uint32_t rate = 11025, count = rate * 20;
-    std::string data;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) data += char((v >> (8 * i)) & 0xFF);
-    };
-    auto u16 = [&](uint16_t v) {
-        data += char(v & 0xFF);
-        data += char(v >> 8);
-    };
-    data += "RIFF";
-    u32(36 + count);
-    data += "WAVEfmt ";
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(rate);
-    u32(rate);
-    u16(1);
-    u16(8);
-    data += "data";
-    u32(count);
-    data.append(count, char(level));
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
-    return path;
-}
-
-Snapshot snap(const m13test::Run& run, const std::string& when) {
-    Snapshot s;
-    EXPECT_TRUE(m13test::load_snapshot(run.dir + "/snap-" + when + ".vga", s))
-        << "no snapshot " << when << "\n"
-        << run.out << run.err;
-    return s;
 }
 
 const char* const kUsage[] = {
@@ -134,7 +84,7 @@ TEST(Glowbugs, HelpOptionsPrintTheUsageAndEndWithOne) {
 // The sensitivity divides the sideways push: a steady 255 pushes the swarm by
 // 127 / sensitivity on the first frame, while it sinks 31 rows.
 TEST(Glowbugs, CommandLineSetsTheSensitivity) {
-    std::string wav = constant_wav(255);
+    std::string wav = m13test::constant_wav("glowbugs-wav", 255);
     struct Case {
         std::vector<std::string> args;
         int sensitivity;
@@ -153,7 +103,7 @@ TEST(Glowbugs, CommandLineSetsTheSensitivity) {
         Rand r(kClock);
         r.skip(kPaletteDraws);
         auto expect = swarm_points(r, 159 + 127 / c.sensitivity, 131);
-        EXPECT_EQ(pixels_of(snap(run, "p1"), kFirefly), expect) << label;
+        EXPECT_EQ(pixels_of(m13test::snapshot(run, "p1"), kFirefly), expect) << label;
     }
 }
 
@@ -172,7 +122,7 @@ TEST(Glowbugs, SteadyInputMovesTheSwarmAndWrapsIt) {
          {{95, 68}, {31, 36}, {319, 4}, {255, 199}, {191, 167}, {191, 135}, {191, 103}, {191, 71}}},
     };
     for (const auto& c : cases) {
-        std::string wav = constant_wav(c.level);
+        std::string wav = m13test::constant_wav("glowbugs-wav", c.level);
         auto run =
             run_program("glowbugs", {"--audio-in=" + wav, "--clock=" + std::to_string(kClock),
                                      "--snap=p1,p2,p3,p4,p5,p6,p7,p8", "--input=p8 key Esc"});
@@ -185,7 +135,7 @@ TEST(Glowbugs, SteadyInputMovesTheSwarmAndWrapsIt) {
             std::set<int> points;
             if (cy != 199) points = swarm_points(r, cx, cy);
             all.insert(points.begin(), points.end());
-            auto lit = pixels_of(snap(run, "p" + std::to_string(f + 1)), kFirefly);
+            auto lit = pixels_of(m13test::snapshot(run, "p" + std::to_string(f + 1)), kFirefly);
             std::string at = "level " + std::to_string(c.level) + " frame " + std::to_string(f + 1);
             for (int p : points) EXPECT_TRUE(lit.count(p)) << at << " offset " << p;
             for (int p : lit) EXPECT_TRUE(all.count(p)) << at << " stray " << p;
@@ -201,11 +151,11 @@ TEST(Glowbugs, SilenceKeepsTheSwarmStillUntilACalmWordOnFrame30001) {
     r.skip(kPaletteDraws);
     auto first = swarm_points(r, 159, 100);
     auto second = swarm_points(r, 159, 100);
-    EXPECT_EQ(pixels_of(snap(run, "p1"), kFirefly), first);
-    auto lit2 = pixels_of(snap(run, "p2"), kFirefly);
+    EXPECT_EQ(pixels_of(m13test::snapshot(run, "p1"), kFirefly), first);
+    auto lit2 = pixels_of(m13test::snapshot(run, "p2"), kFirefly);
     for (int p : second) EXPECT_TRUE(lit2.count(p)) << "the swarm is drawn again in place";
 
-    Snapshot before = snap(run, "p30000"), after = snap(run, "p30001");
+    Snapshot before = m13test::snapshot(run, "p30000"), after = m13test::snapshot(run, "p30001");
     for (const Snapshot* s : {&before, &after})
         for (int p : pixels_of(*s, kFirefly)) {
             EXPECT_GE(p % 320, 154);
@@ -254,7 +204,7 @@ TEST(Glowbugs, UpAndDownStayInOneToFifteenAndShowTheValue) {
         auto run = run_program("glowbugs", {c.arg, "--audio-in=silence", "--snap=p3,p4",
                                             "--input=p3 key " + c.key + "; p4 key Esc"});
         ASSERT_EQ(run.status, 0) << run.err;
-        Snapshot s3 = snap(run, "p3"), s = snap(run, "p4");
+        Snapshot s3 = m13test::snapshot(run, "p3"), s = m13test::snapshot(run, "p4");
         Shown v{};
         for (int cell = 0; cell < 4; ++cell)
             for (int y = 0; y < 8; ++y)
@@ -265,9 +215,7 @@ TEST(Glowbugs, UpAndDownStayInOneToFifteenAndShowTheValue) {
                 }
         shown.push_back(v);
         // ...and in the font at (10, 100).
-        int fresh = 0;
-        for (int y = 100; y < 130; ++y)
-            for (int x = 10; x < 80; ++x) fresh += s.at(x, y) == kText && s3.at(x, y) != kText;
+        int fresh = m13test::appeared(s3, s, kText, 10, 100, 80, 130).count;
         EXPECT_GT(fresh, 0) << c.arg << " " << c.key << ": the value in the font";
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 32; ++x) EXPECT_EQ(s3.at(x, y), 0) << "nothing shown before";
@@ -290,12 +238,10 @@ TEST(Glowbugs, TypedLettersWithTheArrowsCodesAreNoArrows) {
             run_program("glowbugs", {"7", "--audio-in=silence", "--snap=p3,p4",
                                      std::string("--input=p3 text ") + letter + "; p4 key Esc"});
         ASSERT_EQ(run.status, 0) << run.err;
-        Snapshot s3 = snap(run, "p3"), s = snap(run, "p4");
+        Snapshot s3 = m13test::snapshot(run, "p3"), s = m13test::snapshot(run, "p4");
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 32; ++x) EXPECT_EQ(s.at(x, y), 0) << letter << ": nothing shown";
-        int fresh = 0;
-        for (int y = 100; y < 130; ++y)
-            for (int x = 10; x < 80; ++x) fresh += s.at(x, y) == kText && s3.at(x, y) != kText;
+        int fresh = m13test::appeared(s3, s, kText, 10, 100, 80, 130).count;
         EXPECT_EQ(fresh, 0) << letter << ": no value drawn in the font";
     }
 }
@@ -308,19 +254,13 @@ TEST(Glowbugs, EnterWritesTheCreditLineAtItsRandomPlace) {
     r.skip(kPaletteDraws + 2 * kSwarmDraws);
     int y = r.R(183) + 2;  // y is drawn first
     int x = r.R(63);
-    Snapshot before = snap(run, "p2"), after = snap(run, "p3");
-    int left = 320, top = 200, fresh = 0;
-    for (int i = 0; i < 64000; ++i)
-        if (after.vram[size_t(i)] == kText && before.vram[size_t(i)] != kText) {
-            ++fresh;
-            left = std::min(left, i % 320);
-            top = std::min(top, i / 320);
-        }
-    ASSERT_GT(fresh, 20);
-    EXPECT_GE(left, x);
-    EXPECT_LT(left, x + 16);
-    EXPECT_GE(top, y);
-    EXPECT_LT(top, y + 16);
+    Snapshot before = m13test::snapshot(run, "p2"), after = m13test::snapshot(run, "p3");
+    auto fresh = m13test::appeared(before, after, kText);
+    ASSERT_GT(fresh.count, 20);
+    EXPECT_GE(fresh.left, x);
+    EXPECT_LT(fresh.left, x + 16);
+    EXPECT_GE(fresh.top, y);
+    EXPECT_LT(fresh.top, y + 16);
 }
 
 TEST(Glowbugs, PaletteRampSeededFromTheClock) {
@@ -329,7 +269,7 @@ TEST(Glowbugs, PaletteRampSeededFromTheClock) {
             run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(clock),
                                      "--snap=p1", "--input=p1 key Esc"});
         EXPECT_EQ(run.status, 0);
-        Snapshot s = snap(run, "p1");
+        Snapshot s = m13test::snapshot(run, "p1");
         return std::vector<uint8_t>(&s.dac[0][0], &s.dac[0][0] + 768);
     };
     auto a = palette(1), b = palette(1), c = palette(2);
@@ -347,7 +287,7 @@ TEST(Glowbugs, PaletteRampFollowsTheDrawsInOrder) {
     auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
                                         "--snap=p1", "--input=p1 key Esc"});
     ASSERT_EQ(run.status, 0) << run.err;
-    Snapshot s = snap(run, "p1");
+    Snapshot s = m13test::snapshot(run, "p1");
     Rand r(kClock);
     int red = 0, green = 0, blue = 41;
     auto clamp = [](int v) { return v < 0 ? 0 : v > 63 ? 63 : v; };
@@ -380,15 +320,11 @@ TEST(Glowbugs, FirstFadePassSeenOnScreen) {
     r.skip(kPaletteDraws);
     auto first = swarm_points(r, 159, 100);
     auto second = swarm_points(r, 159, 100);
-    Snapshot before = snap(run, "p1"), after = snap(run, "p2");
+    Snapshot before = m13test::snapshot(run, "p1"), after = m13test::snapshot(run, "p2");
     int wrong = 0, sparks_faded = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            int want = before.at(x, y);
-            if (y % 2 == 1 && x % 3 == 1) {
-                int v = y == 199 ? 0 : (before.at(x, y) + before.at(x, y + 1)) / 2;
-                want = v < 2 ? 0 : v - 2;
-            }
+            int want = m13test::faded(before, x, y, 2);
             if (second.count(y * 320 + x)) want = kFirefly;
             if (after.at(x, y) != want && ++wrong <= 5)
                 ADD_FAILURE() << "(" << x << ", " << y << "): " << int(after.at(x, y))
@@ -417,19 +353,15 @@ TEST(Glowbugs, EscReturnsToTextModeWithStatusZero) {
 // Without the font file in the current directory or beside it the program
 // says so and ends before it even reads its command line.
 TEST(Glowbugs, MissingOrBadFontEndsWithTheErrorText) {
-    namespace fs = std::filesystem;
-    fs::path dir = m13test::temp_dir("glowbugs-nofont");
-    fs::copy_file(fs::path(m13test::bin_dir()) / "glowbugs", dir / "glowbugs");
-    std::string program = fs::relative(dir / "glowbugs", m13test::bin_dir()).string();
-    fs::path cwd = fs::current_path();
-    fs::current_path(dir);
+    m13test::LoneCopy copy("glowbugs");
+    const std::string& program = copy.program;
 
     auto missing =
         run_program(program, {"/?", "--out=" + m13test::temp_dir("glowbugs-nofont-run")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "Error loading Sized Font File!  Error code: 3\nTerminating...\n\n");
 
-    FILE* f = std::fopen((dir / "REGULAR.SFF").c_str(), "wb");
+    FILE* f = std::fopen((copy.dir + "/REGULAR.SFF").c_str(), "wb");
     std::fputs("Sized font file\r\nrest\r\n", f);
     std::fclose(f);
     auto bad = run_program(program, {"--out=" + m13test::temp_dir("glowbugs-badfont-run")});
@@ -437,7 +369,6 @@ TEST(Glowbugs, MissingOrBadFontEndsWithTheErrorText) {
     EXPECT_EQ(bad.out,
               "String: Sized font fileError loading Sized Font File!  Error code: 5\n"
               "Terminating...\n\n");
-    fs::current_path(cwd);
 }
 
 }  // namespace

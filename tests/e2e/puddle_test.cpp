@@ -12,9 +12,10 @@
 
 #include "tests/support/run.h"
 
-using m13test::load_snapshot;
 using m13test::run_program;
+using m13test::snapshot;
 using m13test::Snapshot;
+using m13test::tones;
 
 namespace {
 
@@ -31,12 +32,6 @@ const char* const kUsage =
     "  /S      Turns on screen-saving mode (amazing acrobatic liquid!)\n"
     "  /?      Shows this help screen.\n"
     "\n";
-
-Snapshot snap(const m13test::Run& run, const std::string& name) {
-    Snapshot s;
-    EXPECT_TRUE(load_snapshot(run.dir + "/snap-" + name + ".vga", s)) << name;
-    return s;
-}
 
 struct Pixel {
     int x, y, c;
@@ -57,19 +52,6 @@ int count_where(const std::vector<Pixel>& px, auto pred) {
 int airborne(const Snapshot& s, int count) {
     int surface = 200 - (count + 319) / 320;
     return count_where(lit(s), [&](const Pixel& p) { return p.y < surface - 2; });
-}
-
-struct Tone {
-    double start;
-    int hz;
-    double length;
-};
-std::vector<Tone> tones(const m13test::Run& run) {
-    std::vector<Tone> out;
-    std::istringstream in(m13test::read_file(run.dir + "/tones.txt"));
-    Tone t;
-    while (in >> t.start >> t.hz >> t.length) out.push_back(t);
-    return out;
 }
 
 // One key at each poll from first_poll on.
@@ -115,7 +97,7 @@ TEST(Puddle, CommandLineSetsCountAndScreenSaving) {
         auto run = run_program("puddle", args);
         EXPECT_EQ(run.status, 0) << what << run.err;
         EXPECT_EQ(run.out.find("PUDDLE"), std::string::npos) << what << ": no usage text";
-        Snapshot s = snap(run, "p300");
+        Snapshot s = snapshot(run, "p300");
         // A settled pool shows one pixel per molecule; a few may share one.
         int n = int(lit(s).size());
         EXPECT_LE(n, c.count) << what;
@@ -148,7 +130,7 @@ TEST(Puddle, UsageTextEndsWithStatusTwo) {
 TEST(Puddle, NegativeCountRunsAnEmptyTableWithWorkingKeys) {
     auto run = run_program("puddle", {"-5", "--snap=p3,p4", "--input=p3 key A;p4 key Esc"});
     EXPECT_EQ(run.status, 0) << run.err;
-    Snapshot before = snap(run, "p3"), after = snap(run, "p4");
+    Snapshot before = snapshot(run, "p3"), after = snapshot(run, "p4");
     EXPECT_TRUE(lit(before).empty());
     EXPECT_TRUE(lit(after).empty());
     EXPECT_EQ(before.dac[63][0], 0);
@@ -162,7 +144,7 @@ TEST(Puddle, NegativeCountRunsAnEmptyTableWithWorkingKeys) {
         auto keys = run_program("puddle", {count, "/S", "--snap=p400",
                                            "--input=" + keys_at(3, "*23JR*2") + "p400 key Esc"});
         EXPECT_EQ(keys.status, 0) << count << keys.err;
-        EXPECT_TRUE(lit(snap(keys, "p400")).empty()) << count;
+        EXPECT_TRUE(lit(snapshot(keys, "p400")).empty()) << count;
         EXPECT_EQ(farewell_row(keys).rfind("Thanks for using this program!", 0), 0u) << count;
     }
 }
@@ -191,14 +173,14 @@ TEST(Puddle, ReleasedMoleculeFallsFasterEachFrameAndLandsInShade15) {
                            {"1", snaps, "--input=p" + std::to_string(key) + " key 2;p130 key Esc"});
     ASSERT_EQ(run.status, 0);
 
-    auto before = lit(snap(run, "p" + std::to_string(key)));
+    auto before = lit(snapshot(run, "p" + std::to_string(key)));
     ASSERT_EQ(before.size(), 1u);
     EXPECT_EQ(before[0].y, 199) << "it lay on the floor";
     EXPECT_EQ(before[0].c, 15);
 
     int column = -1, row = 0;
     for (int m = 1; m <= 24; ++m) {
-        auto now = lit(snap(run, "p" + std::to_string(key + m)));
+        auto now = lit(snapshot(run, "p" + std::to_string(key + m)));
         ASSERT_EQ(now.size(), 1u) << "frame " << m;
         if (column < 0) column = now[0].x;
         EXPECT_EQ(now[0].x, column) << "it falls straight down";
@@ -224,7 +206,7 @@ TEST(Puddle, TintKeysSetTheFactorsWithinZeroToThree) {
         auto run = run_program(
             "puddle", {"50", "--snap=p" + std::to_string(done),
                        "--input=" + keys_at(3, c.keys) + "p" + std::to_string(done) + " key Esc"});
-        Snapshot s = snap(run, "p" + std::to_string(done));
+        Snapshot s = snapshot(run, "p" + std::to_string(done));
         for (int i = 0; i < 64; ++i) {
             EXPECT_EQ(s.dac[i][0], c.r * (i / 3)) << c.keys << " entry " << i;
             EXPECT_EQ(s.dac[i][1], c.g * (i / 3)) << c.keys << " entry " << i;
@@ -240,7 +222,7 @@ TEST(Puddle, ExtendedKeysAreSwallowedWhole) {
         "puddle",
         {"1000", "--snap=p300,p304",
          "--input=p300 key Delete;p301 key Insert;p302 key PgDn;p303 key Up;p304 key Esc"});
-    Snapshot before = snap(run, "p300"), after = snap(run, "p304");
+    Snapshot before = snapshot(run, "p300"), after = snapshot(run, "p304");
     for (int c = 0; c < 3; ++c) EXPECT_EQ(after.dac[63][c], before.dac[63][c]);
     EXPECT_EQ(airborne(after, 1000), 0) << "nothing was scattered";
 }
@@ -279,8 +261,8 @@ TEST(Puddle, MotionKeysMoveTheSettledPool) {
     for (const auto& c : cases) {
         auto run = run_program("puddle", {std::to_string(n), "--snap=p300,p301",
                                           "--input=p300 key " + c.key + ";p301 key Esc"});
-        EXPECT_EQ(airborne(snap(run, "p300"), n), 0) << c.key;
-        auto after = lit(snap(run, "p301"));
+        EXPECT_EQ(airborne(snapshot(run, "p300"), n), 0) << c.key;
+        auto after = lit(snapshot(run, "p301"));
         EXPECT_TRUE(c.check(after)) << c.key << ": " << c.what;
     }
 }
@@ -289,20 +271,18 @@ TEST(Puddle, StarTogglesScreenSavingAndSDoesNot) {
     const int n = 1000;
     auto run = run_program("puddle", {std::to_string(n), "--snap=p300,p310,p330,p400,p410",
                                       "--input=p300 key *;p310 key S;p330 key *;p410 key Esc"});
-    EXPECT_EQ(airborne(snap(run, "p300"), n), 0);
-    EXPECT_GT(airborne(snap(run, "p310"), n), 20) << "* switched the jitter on";
-    Snapshot s330 = snap(run, "p330");
+    EXPECT_EQ(airborne(snapshot(run, "p300"), n), 0);
+    EXPECT_GT(airborne(snapshot(run, "p310"), n), 20) << "* switched the jitter on";
+    Snapshot s330 = snapshot(run, "p330");
     EXPECT_GT(airborne(s330, n), 20) << "S tinted the liquid and left the jitter on";
     EXPECT_EQ(s330.dac[63][1], 63) << "S raised the green factor";
-    EXPECT_EQ(airborne(snap(run, "p400"), n), 0) << "the second * switched it off";
+    EXPECT_EQ(airborne(snapshot(run, "p400"), n), 0) << "the second * switched it off";
 }
 
 TEST(Puddle, DelayStopsAtItsLimitsWithBeeps) {
     // An empty table: a frame costs the keyboard poll alone, so the delay
     // shows plainly between two polls.
-    std::string up, down;
-    for (int i = 1; i <= 151; ++i) up += "p" + std::to_string(i) + " key +;";
-    for (int i = 160; i <= 310; ++i) down += "p" + std::to_string(i) + " key -;";
+    std::string up = m13test::key_presses(1, "+", 151), down = m13test::key_presses(160, "-", 151);
     auto run = run_program("puddle", {"-1", "--input=" + up, "--input=" + down + "p320 key Esc",
                                       "--snap=p154,p155,p314,p315"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -310,7 +290,7 @@ TEST(Puddle, DelayStopsAtItsLimitsWithBeeps) {
     ASSERT_EQ(t.size(), 4u) << m13test::read_file(run.dir + "/tones.txt");
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(t[i].hz, i < 2 ? 700 : 500) << i;
-        EXPECT_NEAR(t[i].length, 1.0, 0.01) << i;
+        EXPECT_NEAR(t[i].length_ms, 1.0, 0.01) << i;
     }
     double high = m13test::snap_time(run, "p155") - m13test::snap_time(run, "p154");
     double low = m13test::snap_time(run, "p315") - m13test::snap_time(run, "p314");
@@ -362,16 +342,16 @@ TEST(Puddle, EscFadesThePaletteOneStepPerRetrace) {
         "puddle", {base[0], base[1], base[2], snaps, "--max-time=" + std::to_string(last + 8.0)});
     ASSERT_EQ(run.status, 0) << "the fade ended after the 64th retrace: " << run.err;
 
-    Snapshot s0 = snap(run, "p40");
+    Snapshot s0 = snapshot(run, "p40");
     EXPECT_EQ(s0.dac[63][2], 63);
     for (int j = 1; j <= 63; ++j) {
         double mid = r1 + (j - 1) * kRetraceMs + kRetraceMs / 2;
-        Snapshot s = snap(run, "t" + std::to_string(mid));
+        Snapshot s = snapshot(run, "t" + std::to_string(mid));
         EXPECT_EQ(s.dac[63][2], 63 - j) << "blue of entry 63 after step " << j;
         EXPECT_EQ(s.dac[63][1], std::max(0, 42 - j)) << "green of entry 63 after step " << j;
         EXPECT_EQ(s.dac[30][2], std::max(0, 30 - j)) << "entry 30 after step " << j;
     }
-    Snapshot black = snap(run, "t" + done);
+    Snapshot black = snapshot(run, "t" + done);
     for (int i = 0; i < 64; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(black.dac[i][c], 0) << "entry " << i;
     EXPECT_GT(lit(black).size(), 1000u) << "still in mode 0x13, the pool still there";

@@ -11,44 +11,18 @@
 
 #include "tests/support/run.h"
 
-using m13test::load_snapshot;
+using m13test::Rand;
 using m13test::run_program;
+using m13test::snapshot;
 using m13test::Snapshot;
+using m13test::tones;
 
 namespace {
-
-// The generator the program draws from (it is never seeded).
-struct Rand {
-    uint32_t next = 1;
-    int32_t R(int32_t n) {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u) * n / 32768;
-    }
-};
-
-Snapshot snap(const m13test::Run& run, const std::string& name) {
-    Snapshot s;
-    EXPECT_TRUE(load_snapshot(run.dir + "/snap-" + name + ".vga", s)) << name;
-    return s;
-}
 
 std::set<int> colours(const Snapshot& s) {
     std::set<int> out;
     for (uint8_t c : s.vram)
         if (c) out.insert(c);
-    return out;
-}
-
-struct Tone {
-    double start;
-    int hz;
-    double length;
-};
-std::vector<Tone> tones(const m13test::Run& run) {
-    std::vector<Tone> out;
-    std::istringstream in(m13test::read_file(run.dir + "/tones.txt"));
-    Tone t;
-    while (in >> t.start >> t.hz >> t.length) out.push_back(t);
     return out;
 }
 
@@ -66,7 +40,7 @@ TEST(Sandfall, GreyRampAndTheFirstTenGrains) {
     for (int i = 0; i < 10; ++i) {
         int vx = r.R(11) - 6, vy = r.R(4);
         int x = 147 + 3 * i + vx;
-        Snapshot s = snap(run, "p" + std::to_string(i + 1));
+        Snapshot s = snapshot(run, "p" + std::to_string(i + 1));
         if (previous.at(x, vy) != 0 && vy == 0) {
             // It landed on a grain drawn before it on row 0 and was lifted
             // to row -1, where nothing is drawn.
@@ -100,27 +74,27 @@ TEST(Sandfall, FirstGrainToRestStaysOnTheFloorAndGrey59Follows) {
     int first = 0;
     Snapshot at;
     for (int f = 1; f <= frames && !first; ++f) {
-        at = snap(run, "p" + std::to_string(f * 10));
+        at = snapshot(run, "p" + std::to_string(f * 10));
         if (colours(at).count(59)) first = f;
     }
     ASSERT_GT(first, 0) << "no grain came to rest in " << frames << " frames";
 
     // The grain came to rest in the frame before: its pixel on the floor
     // stays as it is from then on, while the other nine fly on.
-    Snapshot rest_frame = snap(run, "p" + std::to_string((first - 1) * 10));
+    Snapshot rest_frame = snapshot(run, "p" + std::to_string((first - 1) * 10));
     std::vector<int> resting;
     for (int x = 0; x < 320; ++x) {
         int c = rest_frame.at(x, 199);
         if (c < 49 || c > 58) continue;
         bool stays = true;
         for (int f = first; f <= frames; f += 7)
-            stays = stays && snap(run, "p" + std::to_string(f * 10)).at(x, 199) == c;
+            stays = stays && snapshot(run, "p" + std::to_string(f * 10)).at(x, 199) == c;
         if (stays) resting.push_back(x);
     }
     ASSERT_EQ(resting.size(), 1u) << "one grain lies still on the floor";
     int c = rest_frame.at(resting[0], 199);
     // It fell there: two seconds earlier it was still in the air.
-    Snapshot earlier = snap(run, "p" + std::to_string((first - 50) * 10));
+    Snapshot earlier = snapshot(run, "p" + std::to_string((first - 50) * 10));
     for (int x = 0; x < 320; ++x) EXPECT_NE(earlier.at(x, 199), c);
     EXPECT_EQ(colours(at).size(), 11u) << "ten grains in flight and one at rest";
 
@@ -136,7 +110,7 @@ TEST(Sandfall, FirstGrainToRestStaysOnTheFloorAndGrey59Follows) {
 TEST(Sandfall, GreysCycleFrom63BackTo23) {
     auto run = run_program("sandfall", {"--snap=t30000", "--input=t30001 key Esc"});
     ASSERT_EQ(run.status, 0);
-    std::set<int> seen = colours(snap(run, "t30000"));
+    std::set<int> seen = colours(snapshot(run, "t30000"));
     ASSERT_FALSE(seen.empty());
     EXPECT_GE(*seen.begin(), 23) << "nothing darker than grey 23";
     EXPECT_LE(*seen.rbegin(), 63) << "no colour past the grey ramp";
@@ -163,7 +137,7 @@ TEST(Sandfall, DelayKeysBeepAtTheirLimits) {
     ASSERT_EQ(t.size(), 2u) << "Ups 10000 and 10001 found the delay at 9999";
     for (const auto& tone : t) {
         EXPECT_EQ(tone.hz, 1000);
-        EXPECT_NEAR(tone.length, 1.0, 0.01);
+        EXPECT_NEAR(tone.length_ms, 1.0, 0.01);
     }
     // One frame: ten updates and the delay, now 9998 ms.
     double frame = m13test::snap_time(run, "p10030") - m13test::snap_time(run, "p10020");
@@ -179,7 +153,7 @@ TEST(Sandfall, DelayKeysBeepAtTheirLimits) {
     ASSERT_EQ(d.size(), 2u) << "Down at 0 beeps, Down from 1 does not";
     for (const auto& tone : d) {
         EXPECT_EQ(tone.hz, 100);
-        EXPECT_NEAR(tone.length, 1.0, 0.01);
+        EXPECT_NEAR(tone.length_ms, 1.0, 0.01);
     }
 }
 

@@ -11,18 +11,11 @@
 
 #include "tests/support/run.h"
 
+using m13test::Rand;
 using m13test::run_program;
+using m13test::snapshot;
 
 namespace {
-
-struct Rand {
-    uint32_t next;
-    explicit Rand(uint32_t seed) : next(seed) {}
-    int32_t R(int32_t n) {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u) * n / 32768;
-    }
-};
 
 // The first flake the program scatters over an empty screen for a seed.
 struct FirstFlake {
@@ -60,15 +53,6 @@ FirstFlake flake_starting(int max_y, int min_x, int max_x) {
     }
 }
 
-m13test::Snapshot snapshot(const m13test::Run& run, const std::string& name) {
-    m13test::Snapshot s;
-    if (!m13test::load_snapshot(run.dir + "/snap-" + name + ".vga", s)) {
-        ADD_FAILURE() << "no snapshot " << name << " in " << run.dir << "\n" << run.err;
-        s.vram.assign(64000, 0);
-    }
-    return s;
-}
-
 struct Lit {
     int x = -1, y = -1, colour = 0, count = 0;
 };
@@ -89,12 +73,6 @@ std::string snaps(const std::vector<int>& polls) {
     std::string s = "--snap=";
     for (int p : polls) s += "p" + std::to_string(p) + ",";
     s.pop_back();
-    return s;
-}
-
-std::string presses(int first_poll, const std::string& key, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += "p" + std::to_string(first_poll + i) + " key " + key + ";";
     return s;
 }
 
@@ -157,7 +135,8 @@ TEST(SnowFall, WindPushesTwoPixelsAFrameAtMost) {
 
     // Five Rights reach the limit 2 (from frame 6 on); nine Lefts from poll
     // 46 reach -2 at poll 49.
-    std::string keys = presses(1, "Right", 5) + presses(46, "Left", 9) + "p100 key Esc";
+    std::string keys =
+        m13test::key_presses(1, "Right", 5) + m13test::key_presses(46, "Left", 9) + "p100 key Esc";
     auto windy = run_program("snow", {"1", "0", "--clock=" + std::to_string(f.seed),
                                       snaps({a, a + 35, b, b + 35}), "--input=" + keys});
     EXPECT_EQ(drift(windy, a, a + 35), 70);
@@ -175,7 +154,8 @@ TEST(SnowFall, PlusAndMinusDelayStopAtTheirLimits) {
     auto base = run_program("snow", {"1", "0", snaps({5, 6}), "--input=p7 key Esc"});
     EXPECT_NEAR(frame_ms(base, 5), 20, 0.5) << "20 ms at the start";
 
-    std::string keys = presses(1, "-", 25) + presses(40, "+", 110) + "p160 key Esc";
+    std::string keys =
+        m13test::key_presses(1, "-", 25) + m13test::key_presses(40, "+", 110) + "p160 key Esc";
     auto run = run_program("snow", {"1", "0", snaps({30, 31, 155, 156}), "--input=" + keys});
     EXPECT_NEAR(frame_ms(run, 30), 0, 0.5) << "- stops at 0";
     EXPECT_NEAR(frame_ms(run, 155), 100, 0.5) << "+ stops at 100";
@@ -257,9 +237,9 @@ int resting_on_floor(const m13test::Snapshot& s) {
 TEST(SnowFall, WarmthMeltsSnowColdPilesIt) {
     // Forty ] presses take the temperature to its warmest, -3; Space then
     // scatters flakes that carry that short life.
-    std::string warm_keys = presses(1, "]", 40) + "p41 key Space;p400 key Esc";
+    std::string warm_keys = m13test::key_presses(1, "]", 40) + "p41 key Space;p400 key Esc";
     auto warm = run_program("snow", {"1000", "0", snaps({400}), "--input=" + warm_keys});
-    std::string cold_keys = presses(1, "[", 40) + "p41 key Space;p400 key Esc";
+    std::string cold_keys = m13test::key_presses(1, "[", 40) + "p41 key Space;p400 key Esc";
     auto cold = run_program("snow", {"1000", "0", snaps({400}), "--input=" + cold_keys});
     int w = resting_on_floor(snapshot(warm, "p400"));
     int c = resting_on_floor(snapshot(cold, "p400"));

@@ -12,17 +12,9 @@
 #include "tests/support/run.h"
 
 using m13test::run_program;
+using m13test::snapshot;
 
 namespace {
-
-m13test::Snapshot snapshot(const m13test::Run& run, const std::string& name) {
-    m13test::Snapshot s;
-    if (!m13test::load_snapshot(run.dir + "/snap-" + name + ".vga", s)) {
-        ADD_FAILURE() << "no snapshot " << name << " in " << run.dir << "\n" << run.err;
-        s.vram.assign(64000, 0);
-    }
-    return s;
-}
 
 constexpr int kField = 12;  // cells the status field spans
 
@@ -41,7 +33,7 @@ class Glyphs {
   public:
     Glyphs() {
         std::string keys = "p1 key s;";
-        for (int p = 2; p <= 11; ++p) keys += "p" + std::to_string(p) + " key -;";
+        keys += m13test::key_presses(2, "-", 10);
         keys += "p12 key Left;p14 key Esc";
         std::string polls;
         for (int p = 3; p <= 13; ++p) polls += (p > 3 ? ",p" : "p") + std::to_string(p);
@@ -88,7 +80,7 @@ std::string field(const std::string& text) {
 
 // One key a poll from poll `first` on; returns the poll after the last.
 int press(std::string& events, int first, const std::string& key, int times) {
-    for (int i = 0; i < times; ++i) events += "p" + std::to_string(first + i) + " key " + key + ";";
+    events += m13test::key_presses(first, key, times);
     return first + times;
 }
 

@@ -9,29 +9,11 @@
 
 #include "tests/support/run.h"
 
+using m13test::Rand;
 using m13test::run_program;
+using m13test::snapshot;
 
 namespace {
-
-// The generator the program seeds from the clock (--clock), to know what it
-// draws.
-struct Rand {
-    uint32_t next;
-    explicit Rand(uint32_t seed) : next(seed) {}
-    int32_t R(int32_t n) {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u) * n / 32768;
-    }
-};
-
-m13test::Snapshot snapshot(const m13test::Run& run, const std::string& name) {
-    m13test::Snapshot s;
-    if (!m13test::load_snapshot(run.dir + "/snap-" + name + ".vga", s)) {
-        ADD_FAILURE() << "no snapshot " << name << " in " << run.dir << "\n" << run.err;
-        s.vram.assign(64000, 0);
-    }
-    return s;
-}
 
 const std::string kFarewell = "SNOW /? for help\n\nHave a happy holiday season!\n";
 

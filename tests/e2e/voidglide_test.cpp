@@ -13,29 +13,19 @@
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/starfield.h"
 
+using m13test::FieldStar;
+using m13test::Keys;
+using m13test::project;
+using m13test::Rand;
 using m13test::run_program;
 using m13test::Snapshot;
+using m13test::snapshot;
 
 namespace {
 
-struct Rand {
-    uint32_t next = 1;
-    int32_t R(int32_t n) {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u) * n / 32768;
-    }
-};
-
-struct FieldStar {
-    int x, y, z;
-};
-
 using Picture = std::vector<uint8_t>;
-
-int project(int v, int zoom, int z, int centre) {
-    return int16_t(int16_t(v * zoom) / z + centre);
-}
 
 bool on_screen(int sx, int sy) {
     return sx > 0 && sx < 320 && sy > 0 && sy < 200;
@@ -89,31 +79,6 @@ Picture still_picture(const std::vector<FieldStar>& field, int zoom, int dx = 0,
     return p;
 }
 
-// Builds --input: keys at consecutive polls.
-struct Keys {
-    int poll = 1;
-    std::string text;
-    Keys& key(const std::string& name, int times = 1) {
-        for (int i = 0; i < times; ++i) text += "p" + std::to_string(poll++) + " key " + name + ";";
-        return *this;
-    }
-    Keys& at(int p) {
-        poll = p;
-        return *this;
-    }
-    // Esc some frames after the last key.
-    std::string input(int later = 20) const {
-        return "--input=" + text + "p" + std::to_string(poll + later) + " key Esc";
-    }
-};
-
-Snapshot snap(const m13test::Run& run, const std::string& when) {
-    Snapshot s;
-    EXPECT_TRUE(m13test::load_snapshot(run.dir + "/snap-" + when + ".vga", s)) << when;
-    if (s.vram.size() != 64000) s.vram.assign(64000, 0);
-    return s;
-}
-
 int lit(const Picture& p) {
     int n = 0;
     for (uint8_t c : p) n += c != 0;
@@ -129,13 +94,13 @@ TEST(Voidglide, FirstFrameKeepsPixelsAlreadyLit) {
     first_frame(b, &overwrite, true);
     ASSERT_NE(keep, overwrite) << "the fixture needs two stars meeting on one pixel";
     EXPECT_GT(lit(keep), 150);
-    EXPECT_EQ(snap(run, "p1").vram, keep)
+    EXPECT_EQ(snapshot(run, "p1").vram, keep)
         << "where two stars land on one pixel, the first drawn keeps it";
 }
 
 TEST(Voidglide, GreyRampAndDefaultPaletteElsewhere) {
     auto run = run_program("voidglide", {"--snap=p2", "--input=p1 key -;p2 key Esc"});
-    Snapshot s = snap(run, "p2");
+    Snapshot s = snapshot(run, "p2");
     EXPECT_EQ(s.vram, still_picture(still_field(), 128)) << "stars shaded 63 - depth / 4";
     for (int i = 1; i <= 63; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(s.dac[i][c], i) << "entry " << i;
@@ -154,10 +119,11 @@ TEST(Voidglide, ZoomKeysClampAndWrapTheProjection) {
 
     Picture at255 = still_picture(field, 255);
     ASSERT_NE(at255, still_picture(field, 255, 0, false)) << "zoom 255 wraps some products";
-    EXPECT_EQ(snap(run, "p139").vram, at255) << "130 presses of , stop at zoom 255";
-    EXPECT_EQ(snap(run, "p444").vram, still_picture(field, 1)) << "300 presses of . stop at 1";
+    EXPECT_EQ(snapshot(run, "p139").vram, at255) << "130 presses of , stop at zoom 255";
+    EXPECT_EQ(snapshot(run, "p444").vram, still_picture(field, 1)) << "300 presses of . stop at 1";
     // Each press cleared the old picture: nothing of another zoom is left.
-    EXPECT_EQ(snap(run, "p580").vram, snap(run, "p2").vram) << "127 presses of , back to 128";
+    EXPECT_EQ(snapshot(run, "p580").vram, snapshot(run, "p2").vram)
+        << "127 presses of , back to 128";
 }
 
 TEST(Voidglide, ZoomKeysClearEvenAtTheLimit) {
@@ -179,9 +145,9 @@ TEST(Voidglide, ZoomKeysClearEvenAtTheLimit) {
         std::string mid = "t" + std::to_string(int((t0 + t1) / 2));
         auto run = run_program("voidglide", {"--snap=" + when + "," + mid, k.input()});
         auto field = still_field();
-        EXPECT_EQ(snap(run, "p" + std::to_string(last)).vram, still_picture(field, c.zoom));
-        EXPECT_EQ(lit(snap(run, mid).vram), 0) << c.key << " clears at the limit";
-        EXPECT_EQ(snap(run, "p" + std::to_string(last + 1)).vram, still_picture(field, c.zoom))
+        EXPECT_EQ(snapshot(run, "p" + std::to_string(last)).vram, still_picture(field, c.zoom));
+        EXPECT_EQ(lit(snapshot(run, mid).vram), 0) << c.key << " clears at the limit";
+        EXPECT_EQ(snapshot(run, "p" + std::to_string(last + 1)).vram, still_picture(field, c.zoom))
             << c.key << " keeps the zoom at " << c.zoom;
     }
 }
@@ -211,7 +177,7 @@ TEST(Voidglide, SpeedAndDriftKeysStopAtTheirLimits) {
         std::string a = "p" + std::to_string(k.poll + 2), b = "p" + std::to_string(k.poll + 12);
         auto run = run_program("voidglide", {"--snap=" + a + "," + b, k.input()});
         EXPECT_EQ(run.status, 0) << run.err;
-        bool still = snap(run, a).vram == snap(run, b).vram;
+        bool still = snapshot(run, a).vram == snapshot(run, b).vram;
         EXPECT_EQ(still, c.still) << c.what;
     }
 }
@@ -221,11 +187,11 @@ TEST(Voidglide, ScriptFirstStepDriftsRight) {
     auto run =
         run_program("voidglide", {"--snap=p25,p26", "--input=p1 key -;p2 key d;p40 key Esc"});
     auto field = still_field();
-    EXPECT_EQ(snap(run, "p25").vram, still_picture(field, 128)) << "no step before frame 26";
+    EXPECT_EQ(snapshot(run, "p25").vram, still_picture(field, 128)) << "no step before frame 26";
     // Frame 26 moves every star one to the right (the velocity -1 is
     // subtracted); each lit pixel is a star at its new place.
     Picture before = still_picture(field, 128), after = still_picture(field, 128, 1);
-    Snapshot s = snap(run, "p26");
+    Snapshot s = snapshot(run, "p26");
     int moved = 0;
     for (int i = 0; i < 64000; ++i) {
         if (!s.vram[i]) continue;
@@ -247,10 +213,10 @@ TEST(Voidglide, ScriptFullPassEndsWhereItStarted) {
     auto run = run_program("voidglide", {"--snap=p1000,p1001,p2300,p2755,p2756",
                                          "--input=p1 key -;p2 key d;p2800 key Esc"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(snap(run, "p1000").vram, snap(run, "p1001").vram) << "flying during the pass";
-    EXPECT_EQ(snap(run, "p2300").vram, snap(run, "p2755").vram)
+    EXPECT_NE(snapshot(run, "p1000").vram, snapshot(run, "p1001").vram) << "flying during the pass";
+    EXPECT_EQ(snapshot(run, "p2300").vram, snapshot(run, "p2755").vram)
         << "still from the end of the pass to its 105th step";
-    EXPECT_NE(snap(run, "p2755").vram, snap(run, "p2756").vram) << "the next pass begins";
+    EXPECT_NE(snapshot(run, "p2755").vram, snapshot(run, "p2756").vram) << "the next pass begins";
 }
 
 TEST(Voidglide, KeysThatStopTheScriptAndKeysThatDoNot) {
@@ -267,7 +233,7 @@ TEST(Voidglide, KeysThatStopTheScriptAndKeysThatDoNot) {
         std::string what;
         for (const auto& name : c.keys) k.key(name), what += name + " ";
         auto run = run_program("voidglide", {"--snap=p30,p40", k.input(50)});
-        bool flying = snap(run, "p30").vram != snap(run, "p40").vram;
+        bool flying = snapshot(run, "p30").vram != snapshot(run, "p40").vram;
         EXPECT_EQ(flying, c.flying) << "after " << what;
     }
 }
@@ -282,12 +248,12 @@ TEST(Voidglide, PaletteKeysRecolourWithoutClearing) {
         snaps += ",p" + std::to_string(k.poll);
     }
     auto run = run_program("voidglide", {snaps, k.input()});
-    Snapshot start = snap(run, "p2");
+    Snapshot start = snapshot(run, "p2");
 
     Rand r;
     first_frame(r);  // the random draws made so far
     for (int m = 0; m < 8; ++m) {
-        Snapshot s = snap(run, "p" + std::to_string(3 + m));
+        Snapshot s = snapshot(run, "p" + std::to_string(3 + m));
         EXPECT_EQ(s.vram, start.vram) << "key " << keys[m] << " clears nothing";
         for (int i = 1; i <= 63; ++i) {
             int want[3];
@@ -331,17 +297,7 @@ TEST(Voidglide, EscEndsWithTheFarewellBoxInTextMode) {
     EXPECT_EQ(run.status, 0) << run.err;
     m13test::TextDump text;
     ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
-    std::string top = text.row_text(1);
-    EXPECT_EQ(top.substr(0, 3), "\xDA\xC4[");
-    EXPECT_EQ(top.substr(3, 29), "Thanks for using Voidglide 4!");
-    EXPECT_EQ(top.substr(32, 2), "]\xC4");
-    EXPECT_EQ(top[67], '\xBF');
-    EXPECT_EQ(text.row_text(9)[0], '\xC0');
-    EXPECT_EQ(text.row_text(9)[67], '\xD9');
-    for (int c = 4; c <= 32; ++c) EXPECT_EQ(text.cells[0][c - 1][1], 0x1A) << "title, column " << c;
-    EXPECT_EQ(text.cells[0][0][1], 0x1F) << "white on blue border";
-    for (int r = 1; r <= 9; ++r)
-        EXPECT_EQ(text.cells[r - 1][68][1] >> 4, 0) << "column 69 stays black";
+    m13test::expect_farewell_box(text, "Thanks for using Voidglide 4!");
     EXPECT_EQ(text.col, 1);
     EXPECT_EQ(text.row, 9);
 }

@@ -13,33 +13,15 @@
 
 #include "tests/support/run.h"
 
+using m13test::count_colour;
 using m13test::run_program;
 using m13test::snap_time;
+using m13test::tones;
 
 namespace {
 
 bool has_snap(const m13test::Run& run, int poll) {
     return snap_time(run, "p" + std::to_string(poll)) >= 0;
-}
-
-struct Tone {
-    double start_ms;
-    int hz;
-    double length_ms;
-};
-
-std::vector<Tone> tones(const m13test::Run& run) {
-    std::istringstream in(m13test::read_file(run.dir + "/tones.txt"));
-    std::vector<Tone> out;
-    Tone t;
-    while (in >> t.start_ms >> t.hz >> t.length_ms) out.push_back(t);
-    return out;
-}
-
-int count_colour(const m13test::Snapshot& s, int colour) {
-    int n = 0;
-    for (uint8_t v : s.vram) n += v == colour;
-    return n;
 }
 
 // ------------------------------------------------------------ ending
@@ -120,15 +102,11 @@ TEST(Worms, StartPointsAreTheSameWhateverTheClockAndTheScenesAreNot) {
     // leaves its start point lit, in the trail or under its own body (a
     // worm that turns every frame circles where it began), wherever the
     // clock-seeded motion then takes it.
-    uint32_t next = 1;
-    auto R = [&next](int32_t n) {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u) * n / 32768;
-    };
+    m13test::Rand r;
     int start[4];
     for (int& offset : start) {
-        int x = R(319);
-        int y = R(199);
+        int x = r.R(319);
+        int y = r.R(199);
         offset = y * 320 + x;
     }
     std::vector<uint8_t> trail[2];

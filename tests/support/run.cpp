@@ -1,9 +1,12 @@
 #include "tests/support/run.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +39,20 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) {
     return std::filesystem::exists(path);
+}
+
+LoneCopy::LoneCopy(const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path d = temp_dir(name + "-nofont");
+    fs::copy_file(fs::path(bin_dir()) / name, d / name);
+    dir = d.string();
+    program = fs::relative(d / name, bin_dir()).string();
+    cwd_ = fs::current_path().string();
+    fs::current_path(d);
+}
+
+LoneCopy::~LoneCopy() {
+    std::filesystem::current_path(cwd_);
 }
 
 Run run_program(const std::string& program, const std::vector<std::string>& args,
@@ -98,6 +115,55 @@ bool load_text_dump(const std::string& path, TextDump& out) {
     out.col = uint8_t(data[4000]);
     out.row = uint8_t(data[4001]);
     return true;
+}
+
+Snapshot snapshot(const Run& run, const std::string& name) {
+    Snapshot s;
+    if (!load_snapshot(run.dir + "/snap-" + name + ".vga", s)) {
+        ADD_FAILURE() << "no snapshot " << name << " in " << run.dir << "\n" << run.out << run.err;
+        s.vram.assign(64000, 0);
+        std::memset(s.dac, 0, sizeof s.dac);
+    }
+    return s;
+}
+
+int count_colour(const Snapshot& s, int colour) {
+    int n = 0;
+    for (uint8_t v : s.vram) n += v == colour;
+    return n;
+}
+
+int faded(const Snapshot& before, int x, int y, int darken) {
+    if (y % 2 != 1 || x % 3 != 1) return before.at(x, y);
+    int v = y == 199 ? 0 : (before.at(x, y) + before.at(x, y + 1)) / 2;
+    return v < darken ? 0 : v - darken;
+}
+
+Appeared appeared(const Snapshot& before, const Snapshot& after, int colour, int x0, int y0, int x1,
+                  int y1) {
+    Appeared a;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (after.at(x, y) == colour && before.at(x, y) != colour) {
+                ++a.count;
+                a.left = std::min(a.left, x);
+                a.top = std::min(a.top, y);
+            }
+    return a;
+}
+
+std::vector<Tone> tones(const Run& run) {
+    std::istringstream in(read_file(run.dir + "/tones.txt"));
+    std::vector<Tone> out;
+    Tone t;
+    while (in >> t.start_ms >> t.hz >> t.length_ms) out.push_back(t);
+    return out;
+}
+
+std::string key_presses(int first_poll, const std::string& key, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += "p" + std::to_string(first_poll + i) + " key " + key + ";";
+    return s;
 }
 
 double snap_time(const Run& run, const std::string& name) {

@@ -7,41 +7,20 @@
 # (standard input at its end) nothing waits.
 set -u
 bin="$1"
-for tool in tmux timeout; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[[ -x "$bin/snow" ]] || { echo "FAIL: $bin/snow is not built"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need tmux timeout
+host_need_built snow
 
-tmp="$(mktemp -d)"
-sock="m13-keys-$$"
-cleanup() {
-    tmux -L "$sock" kill-server 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-t() { tmux -L "$sock" "$@"; }
+host_begin
+host_start_tmux keys
 fail() {
     echo "FAIL: $*"
     t capture-pane -t keys -p 2>/dev/null | grep -v '^$' | head -40
     exit 1
 }
 
-t -f /dev/null new-session -d -s keys -x 100 -y 30 \
-    "env -i PATH=\"$PATH\" TERM=screen HOME=\"$tmp\" bash --norc --noprofile" || fail "no tmux session"
-shell="$(t display -p -t keys '#{pane_pid}')"
+host_shell_pane keys 100 30
 
-# Waits (up to 10 s) until the command's output is the expected text.
-wait_for() {
-    local want="$1" got=""
-    shift
-    for _ in $(seq 200); do
-        got="$("$@")"
-        [[ "$got" == "$want" ]] && return 0
-        sleep 0.05
-    done
-    echo "waited for \"$want\", last saw \"$got\""
-    return 1
-}
 shows() { t capture-pane -t keys -p | grep -c -F -- "$1" | sed 's/^[1-9][0-9]*$/yes/'; }
 run() {  # COMMAND: typed into the pane's shell, which signals when it is done
     t send-keys -t keys "clear; $1; echo status=\$?; tmux -L $sock wait-for -S done" Enter

@@ -5,23 +5,16 @@
 # terminal left as it was after Esc, Ctrl-C and SIGTERM.
 set -u
 bin="$1"
-for tool in tmux perl; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need tmux perl
 
-tmp="$(mktemp -d)"
-sock="m13-$$"
-cleanup() {
-    tmux -L "$sock" kill-server 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+host_begin
+host_start_tmux fireworks
 fail() {
     echo "FAIL: $*"
     tmux -L "$sock" capture-pane -t "${session:-x}" -p 2>/dev/null | head -40
     exit 1
 }
-t() { tmux -L "$sock" "$@"; }
 
 # The pane runs this: a coloured line on the normal screen, the terminal's
 # settings, then (once the test has read the pane's modes) the program, then
@@ -79,19 +72,8 @@ picture_extent() {
         print $rows, " ", (@l == 1 ? $l[0] : "mixed"), "\n";'
 }
 
-# Waits (up to 10 s) until the command's output is the expected text.
-wait_for() {
-    local want="$1"
-    shift
-    local got=""
-    for _ in $(seq 400); do
-        got="$("$@")"
-        [[ "$got" == "$want" ]] && return 0
-        sleep 0.05
-    done
-    echo "waited for \"$want\", last saw \"$got\""
-    return 1
-}
+# wait_for gives the pictures up to 20 s.
+wait_tries=400
 pane_has() { t capture-pane -t "$session" -e -p | grep -c -- "$1" | sed 's/^[1-9][0-9]*$/yes/'; }
 alive() { kill -0 "$(cat "$tmp/pid")" 2>/dev/null && echo yes || echo no; }
 

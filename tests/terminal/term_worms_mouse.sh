@@ -4,31 +4,16 @@
 # only says where the pointer is.
 set -u
 bin="$1"
-command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need tmux
 [[ -x "$bin/worms" ]] || { echo "SKIP: worms is not built"; exit 77; }
 
-tmp="$(mktemp -d)"
-sock="m13-$$"
-cleanup() {
-    tmux -L "$sock" kill-server 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-t() { tmux -L "$sock" "$@"; }
+host_begin
+host_start_tmux mouse
 fail() {
     echo "FAIL: $*"
     t capture-pane -t "$session" -p 2>/dev/null | grep -v '^ *$' | tail -20
     exit 1
-}
-wait_for() {
-    local want="$1" got=""
-    shift
-    for _ in $(seq 200); do
-        got="$("$@")"
-        [[ "$got" == "$want" ]] && return 0
-        sleep 0.05
-    done
-    return 1
 }
 screen() { t display-message -t "$session" -p '#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}'; }
 ended() { t capture-pane -t "$session" -p | grep -c '^status=' ; }

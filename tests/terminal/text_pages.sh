@@ -7,28 +7,12 @@
 # colours and cursor, with the shell continuing below the page.
 set -u
 bin="$1"
-for tool in tmux pgrep timeout; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-for p in voidglide crosswarp fireworks; do
-    [[ -x "$bin/$p" ]] || { echo "FAIL: $bin/$p is not built"; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need tmux pgrep timeout
+host_need_built voidglide crosswarp fireworks
 
-tmp="$(mktemp -d)"
-sock="mode13-test-$$"
-shell=""
-cleanup() {
-    tmux -L "$sock" kill-server 2>/dev/null
-    # The pane's shell goes with the server; let it finish before its files go.
-    for _ in $(seq 100); do
-        [[ -n "$shell" ]] && kill -0 "$shell" 2>/dev/null || break
-        sleep 0.05
-    done
-    rm -rf "$tmp"
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
-}
-trap cleanup EXIT
-t() { tmux -L "$sock" "$@"; }
+host_begin
+host_start_tmux pages
 fail() {
     echo "FAIL: $*"
     t capture-pane -t pages -p -S - 2>/dev/null | tail -60
@@ -37,10 +21,8 @@ fail() {
 
 # A shell in a 100 x 40 pane with a plain prompt; each step ends by
 # signalling a tmux channel, so the test waits for it without guessing.
-t new-session -d -s pages -x 100 -y 40 "env -i PATH=\"$PATH\" TERM=screen HOME=\"$tmp\" bash --norc --noprofile" ||
-    fail "no tmux session"
+host_shell_pane pages 100 40
 t set-option -t pages history-limit 5000 >/dev/null
-shell="$(t display -p -t pages '#{pane_pid}')"
 run_step() {  # COMMAND...: type it into the shell, wait until it is done
     t send-keys -t pages "$* ; tmux -L $sock wait-for -S step" Enter
     timeout 30 tmux -L "$sock" wait-for step || fail "step did not finish: $*"

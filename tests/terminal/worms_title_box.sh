@@ -7,25 +7,12 @@
 # are untouched in both cases.
 set -u
 bin="$1"
-for tool in tmux timeout; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[[ -x "$bin/worms" ]] || { echo "FAIL: $bin/worms is not built"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need tmux timeout
+host_need_built worms
 
-tmp="$(mktemp -d)"
-sock="mode13-worms-box-$$"
-shell=""
-cleanup() {
-    tmux -L "$sock" kill-server 2>/dev/null
-    for _ in $(seq 100); do
-        [[ -n "$shell" ]] && kill -0 "$shell" 2>/dev/null || break
-        sleep 0.05
-    done
-    rm -rf "$tmp"
-    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
-}
-trap cleanup EXIT
-t() { tmux -L "$sock" "$@"; }
+host_begin
+host_start_tmux worms-box
 fail() {
     echo "FAIL: $*"
     t capture-pane -t box -p -S - 2>/dev/null | tail -40
@@ -34,10 +21,8 @@ fail() {
 
 # A shell in a 100 x 30 pane with a plain prompt and no display.
 rows=30
-t -f /dev/null new-session -d -s box -x 100 -y "$rows" \
-    "env -i PATH=\"$PATH\" TERM=screen HOME=\"$tmp\" bash --norc --noprofile" || fail "no tmux session"
+host_shell_pane box 100 "$rows"
 t set-option -t box history-limit 5000 >/dev/null
-shell="$(t display -p -t box '#{pane_pid}')"
 run_step() {  # COMMAND...: type it into the shell, wait until it is done
     t send-keys -t box "$* ; tmux -L $sock wait-for -S step" Enter
     timeout 30 tmux -L "$sock" wait-for step || fail "step did not finish: $*"

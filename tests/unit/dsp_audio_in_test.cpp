@@ -14,6 +14,7 @@
 
 #include "platform/audio_in.h"
 #include "platform/dsp_card.h"
+#include "tests/support/wav.h"
 
 namespace {
 
@@ -26,35 +27,18 @@ struct WavFormat {
 std::string write_wav(const WavFormat& f, int frames, int value) {
     char path[] = "/tmp/dsp_audio_XXXXXX.wav";
     int fd = mkstemps(path, 4);
-    auto u32 = [](std::string& s, uint32_t v) {
-        for (int i = 0; i < 4; ++i) s += char(v >> (8 * i));
-    };
-    auto u16 = [](std::string& s, uint16_t v) {
-        s += char(v);
-        s += char(v >> 8);
-    };
-    int frame_bytes = f.channels * f.bits / 8;
     std::string data;
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < f.channels; ++c) {
-            if (f.bits == 8)
+            if (f.bits == 8) {
                 data += char(value);
-            else
-                u16(data, uint16_t(int16_t(value)));
+            } else {
+                uint16_t v = uint16_t(int16_t(value));
+                data += char(v);
+                data += char(v >> 8);
+            }
         }
-    std::string w = "RIFF";
-    u32(w, uint32_t(36 + data.size()));
-    w += "WAVEfmt ";
-    u32(w, 16);
-    u16(w, 1);
-    u16(w, uint16_t(f.channels));
-    u32(w, uint32_t(f.rate));
-    u32(w, uint32_t(f.rate * frame_bytes));
-    u16(w, uint16_t(frame_bytes));
-    u16(w, uint16_t(f.bits));
-    w += "data";
-    u32(w, uint32_t(data.size()));
-    w += data;
+    std::string w = m13test::wav_bytes(f.rate, f.channels, f.bits, data);
     EXPECT_EQ(write(fd, w.data(), w.size()), ssize_t(w.size()));
     close(fd);
     return path;

@@ -12,6 +12,7 @@
 #include "platform/audio_in.h"
 #include "platform/dsp_card.h"
 #include "platform/machine.h"
+#include "tests/support/wav.h"
 #include "toolkit/dsp.h"
 
 namespace {
@@ -20,26 +21,8 @@ namespace {
 std::string write_wav(const std::vector<uint8_t>& samples) {
     char path[] = "/tmp/dsp_card_XXXXXX.wav";
     int fd = mkstemps(path, 4);
-    auto u32 = [](std::string& s, uint32_t v) {
-        for (int i = 0; i < 4; ++i) s += char(v >> (8 * i));
-    };
-    auto u16 = [](std::string& s, uint16_t v) {
-        s += char(v);
-        s += char(v >> 8);
-    };
-    std::string w = "RIFF";
-    u32(w, uint32_t(36 + samples.size()));
-    w += "WAVEfmt ";
-    u32(w, 16);
-    u16(w, 1);
-    u16(w, 1);
-    u32(w, pc::kDspInputRate);
-    u32(w, pc::kDspInputRate);
-    u16(w, 1);
-    u16(w, 8);
-    w += "data";
-    u32(w, uint32_t(samples.size()));
-    w.append(samples.begin(), samples.end());
+    std::string w = m13test::wav_bytes(int(pc::kDspInputRate), 1, 8,
+                                       std::string(samples.begin(), samples.end()));
     EXPECT_EQ(write(fd, w.data(), w.size()), ssize_t(w.size()));
     close(fd);
     return path;

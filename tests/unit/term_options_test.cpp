@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "platform/options.h"
+#include "tests/support/options.h"
 
 namespace {
 
-pc::ParseResult parse(std::vector<std::string> args, pc::Options& o) {
-    std::vector<char*> argv;
-    static std::string prog = "fireworks";
-    argv.push_back(prog.data());
-    for (auto& a : args) argv.push_back(a.data());
-    return pc::parse_options(int(argv.size()), argv.data(), o);
-}
+using m13test::parse;
 
 TEST(TermOptions, TermAndWindowIdAreTaken) {
     pc::Options o;

@@ -5,19 +5,14 @@
 
 #include <cstdint>
 
+#include "tests/support/run.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"
 #include "voidglide/voidglide.h"
 
 namespace {
 
-struct Rand {
-    uint32_t next = 1;
-    int32_t R(int32_t n) {
-        next = next * 1103515245u + 12345u;
-        return int32_t((next / 65536u) % 32768u) * n / 32768;
-    }
-};
+using m13test::Rand;
 
 class VoidglideStars : public ::testing::Test {
   protected:

@@ -3,40 +3,41 @@
 # sparks, takes keys from the X server and ends with the farewell line.
 set -u
 bin="$1"
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need Xvfb xdotool import convert
 
-tmp="$(mktemp -d)"
-xvfb="" prog=""
-cleanup() {
-    [[ -n "$prog" ]] && kill "$prog" 2>/dev/null
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+host_begin
+prog=""
+host_end_on_exit prog
 fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
 
-disp=""
-for n in $(seq 60 160); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
-done
-[[ -n "$disp" ]] || fail "no free X display number"
-Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
-export DISPLAY=":$disp"
+host_start_xvfb 1280x1024x24
 
-SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 90 --out="$tmp" >"$tmp/out" 2>"$tmp/err" </dev/null &
-prog=$!
+# Starts fireworks in its window with the arguments; $wid is the window, once
+# it is there.
+start_fireworks() {
+    SDL_AUDIODRIVER=dummy "$bin/fireworks" "$@" --out="$tmp" >"$tmp/out" 2>"$tmp/err" </dev/null &
+    prog=$!
+    wid=""
+    for _ in $(seq 100); do
+        wid="$(xdotool search --name 'mode13 - fireworks' 2>/dev/null | head -1)"
+        [[ -n "$wid" ]] && break
+        sleep 0.1
+    done
+}
 
-wid=""
-for _ in $(seq 100); do
-    wid="$(xdotool search --name 'mode13 - fireworks' 2>/dev/null | head -1)"
-    [[ -n "$wid" ]] && break
-    sleep 0.1
-done
+# Waits (up to 10 s) for fireworks to end; $status is its exit status, empty
+# when it is still running.
+await_end() {
+    status=""
+    for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$prog" 2>/dev/null && return 1
+    wait "$prog"
+    status=$?
+    prog=""
+}
+
+start_fireworks 5 90
 [[ -n "$wid" ]] || fail "no window appeared"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 echo "window ${WIDTH}x${HEIGHT}"
@@ -52,11 +53,7 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --delay 50 Up Up Down space
 sleep 0.5
 xdotool key Escape
-for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$prog" 2>/dev/null && fail "fireworks did not end on Esc"
-wait "$prog"
-status=$?
-prog=""
+await_end || fail "fireworks did not end on Esc"
 [[ $status -eq 0 ]] || fail "exit status $status"
 grep -q "Thanks for using the program!" "$tmp/out" || fail "no farewell line: $(cat "$tmp/out")"
 [[ -n "${MODE13_KEEP_SHOT:-}" ]] && cp "$tmp/shot.png" "$MODE13_KEEP_SHOT"
@@ -87,22 +84,11 @@ if ! cc -o "$tmp/close" "$tmp/close.c" -lX11 2>/dev/null; then
     echo "PASS"
     exit 0
 fi
-SDL_AUDIODRIVER=dummy "$bin/fireworks" 2 30 --out="$tmp" >"$tmp/out" 2>"$tmp/err" </dev/null &
-prog=$!
-wid=""
-for _ in $(seq 100); do
-    wid="$(xdotool search --name 'mode13 - fireworks' 2>/dev/null | head -1)"
-    [[ -n "$wid" ]] && break
-    sleep 0.1
-done
+start_fireworks 2 30
 [[ -n "$wid" ]] || fail "close: no window appeared"
 sleep 0.5
 "$tmp/close" "$wid" || fail "close: cannot send the close request"
-for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$prog" 2>/dev/null && fail "closing the window did not end fireworks"
-wait "$prog"
-status=$?
-prog=""
+await_end || fail "closing the window did not end fireworks"
 [[ $status -eq 0 ]] || fail "close: exit status $status"
 [[ "$(cat "$tmp/out")" == $'Fireworks: 2 / Particles: 30\nThanks for using the program!' ]] ||
     fail "close: the text afterwards: $(cat "$tmp/out")"

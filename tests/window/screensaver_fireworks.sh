@@ -4,32 +4,15 @@
 # sets it), it draws its sparks into that window and opens none of its own.
 set -u
 bin="$1"
-for tool in Xvfb xlogo xdotool xwininfo import convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need Xvfb xlogo xdotool xwininfo import convert
 
-tmp="$(mktemp -d)"
-xvfb="" host="" prog=""
-cleanup() {
-    [[ -n "$prog" ]] && kill "$prog" 2>/dev/null
-    [[ -n "$host" ]] && kill "$host" 2>/dev/null
-    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+host_begin
+host="" prog=""
+host_end_on_exit prog host
 fail() { echo "FAIL: $*"; cat "$tmp/err" 2>/dev/null; exit 1; }
 
-disp=""
-for _ in $(seq 50); do
-    n=$((90 + RANDOM % 100))
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
-done
-[[ -n "$disp" ]] || fail "no free X display number"
-Xvfb ":$disp" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
-export DISPLAY=":$disp"
+host_start_xvfb 1024x768x24
 
 # The host window: xlogo's drawing area, 800 x 600 at (100, 80), magenta.
 xlogo -geometry 800x600+100+80 -bg magenta -fg magenta 2>/dev/null &

@@ -1,0 +1,112 @@
+# Set-up shared by the tests that run the programs on a real X server (Xvfb)
+# or a real terminal (tmux). Source it, then call host_begin; a script defines
+# its own fail(), which the functions here call on an error.
+#
+#   host_need TOOL...          skip the test (exit 77) when a tool is missing
+#   host_need_built PROGRAM... fail the test when $bin/PROGRAM is not built
+#   host_begin                 make the scratch directory $tmp, set the trap
+#   host_end_on_exit VAR...    also end the processes whose ids VARs hold
+#   host_start_xvfb SCREEN     a private X server on a free display ($DISPLAY)
+#   host_start_tmux NAME       a private tmux server; t runs tmux commands on it
+#   host_shell_pane SESSION W H  a session with a plain shell ($shell: its id)
+#   wait_for WANT COMMAND...   wait until the command prints WANT
+
+# Ends the test as skipped when any of the tools is missing.
+host_need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}
+
+# Fails the test when a program it runs is not built in $bin.
+host_need_built() {
+    local p
+    for p in "$@"; do
+        [[ -x "$bin/$p" ]] || { echo "FAIL: $bin/$p is not built"; exit 1; }
+    done
+}
+
+host_pid_vars=()
+host_xvfb=""
+sock=""
+shell=""
+
+# Runs on every exit: ends what the test started, innermost first, and
+# removes the scratch directory.
+host_cleanup() {
+    local var
+    for var in ${host_pid_vars[@]+"${host_pid_vars[@]}"}; do
+        [[ -n "${!var:-}" ]] && kill "${!var}" 2>/dev/null
+    done
+    if [[ -n "$host_xvfb" ]]; then
+        kill "$host_xvfb" 2>/dev/null
+        wait 2>/dev/null
+    fi
+    if [[ -n "$sock" ]]; then
+        tmux -L "$sock" kill-server 2>/dev/null
+        # The pane's shell goes with the server; let it finish before its
+        # files go.
+        for _ in $(seq 100); do
+            [[ -n "$shell" ]] && kill -0 "$shell" 2>/dev/null || break
+            sleep 0.05
+        done
+        rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
+    fi
+    [[ -n "${tmp:-}" ]] && rm -rf "$tmp"
+    return 0
+}
+
+host_begin() {
+    tmp="$(mktemp -d)"
+    trap host_cleanup EXIT
+}
+
+# The variables named hold ids of processes to end on exit (empty: none).
+host_end_on_exit() {
+    host_pid_vars+=("$@")
+}
+
+# Starts Xvfb with one screen of the given geometry (e.g. 1280x1024x24) on a
+# display number no other server holds, picked at random so that two test
+# runs at once rarely reach for the same one, and exports DISPLAY.
+host_start_xvfb() {
+    local disp="" n
+    for _ in $(seq 50); do
+        n=$((90 + RANDOM % 100))
+        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
+    done
+    [[ -n "$disp" ]] || fail "no free X display number"
+    Xvfb ":$disp" -screen 0 "$1" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+    host_xvfb=$!
+    for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
+    export DISPLAY=":$disp"
+}
+
+# A tmux server of the test's own (socket $sock), killed on exit.
+host_start_tmux() {
+    sock="mode13-$1-$$"
+}
+t() { tmux -L "$sock" "$@"; }
+
+# A detached session of W x H cells running a plain shell with no display,
+# no profile and its home in $tmp; $shell is the shell's process id.
+host_shell_pane() {
+    t -f /dev/null new-session -d -s "$1" -x "$2" -y "$3" \
+        "env -i PATH=\"$PATH\" TERM=screen HOME=\"$tmp\" bash --norc --noprofile" || fail "no tmux session"
+    shell="$(t display -p -t "$1" '#{pane_pid}')"
+}
+
+# Waits until the command's output is WANT: 200 tries 50 ms apart (10 s), or
+# $wait_tries of them.
+wait_for() {
+    local want="$1" got=""
+    shift
+    for _ in $(seq "${wait_tries:-200}"); do
+        got="$("$@")"
+        [[ "$got" == "$want" ]] && return 0
+        sleep 0.05
+    done
+    echo "waited for \"$want\", last saw \"$got\""
+    return 1
+}

@@ -11,6 +11,10 @@
 #   host_shell_pane SESSION W H  a session with a plain shell ($shell: its id)
 #   wait_for WANT COMMAND...   wait until the command prints WANT
 
+# The tests read terminals' UTF-8 text (box drawing, half blocks) and count
+# its characters: they need a UTF-8 locale whatever the caller has.
+export LC_ALL=C.UTF-8
+
 # Ends the test as skipped when any of the tools is missing.
 host_need() {
     local tool
@@ -87,7 +91,7 @@ host_start_xvfb() {
 host_start_tmux() {
     sock="mode13-$1-$$"
 }
-t() { tmux -L "$sock" "$@"; }
+t() { tmux -u -L "$sock" "$@"; }
 
 # A detached session of W x H cells running a plain shell with no display,
 # no profile and its home in $tmp; $shell is the shell's process id.

@@ -2,6 +2,7 @@
 // The emulated PC's state and its clock. One Machine per process; every part
 // of the platform reaches it through machine().
 
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,7 +77,7 @@ struct Machine {
     size_t undelivered = 0;
 
     // Interrupt requests from the host (Ctrl-C).
-    volatile int interrupts = 0;
+    volatile sig_atomic_t interrupts = 0;
     int interrupts_seen = 0;
 
     bool shut_down = false;

@@ -91,8 +91,8 @@ class Recording : public Source {
 // through an output device, and the card reads the part that is playing.
 class PlayedRecording : public Recording {
   public:
-    PlayedRecording(std::vector<uint8_t> data, Uint8* original, Uint32 length, SDL_AudioSpec spec)
-        : Recording(std::move(data)), original_(original), length_(length), spec_(spec) {}
+    PlayedRecording(std::vector<uint8_t> data, Uint8* original, Uint32 length, SDL_AudioSpec format)
+        : Recording(std::move(data)), original_(original), length_(length), format_(format) {}
 
     ~PlayedRecording() override {
         if (device_) SDL_CloseAudioDevice(device_);
@@ -100,7 +100,7 @@ class PlayedRecording : public Recording {
     }
 
     bool open(std::string& error) {
-        SDL_AudioSpec want = spec_, have{};
+        SDL_AudioSpec want = format_, have{};
         want.callback = &PlayedRecording::feed;
         want.userdata = this;
         want.samples = 1024;
@@ -109,7 +109,7 @@ class PlayedRecording : public Recording {
             error = SDL_GetError();
             return false;
         }
-        frame_bytes_ = (SDL_AUDIO_BITSIZE(spec_.format) / 8) * spec_.channels;
+        frame_bytes_ = (SDL_AUDIO_BITSIZE(format_.format) / 8) * format_.channels;
         buffer_frames_ = have.samples;
         return true;
     }
@@ -125,10 +125,10 @@ class PlayedRecording : public Recording {
             int64_t bytes = played_bytes_.load(std::memory_order_acquire);
             double at = fed_at_.load(std::memory_order_acquire);
             if (at > 0) {
-                double frames = double(bytes / frame_bytes_) + (wall_seconds() - at) * spec_.freq -
-                                double(buffer_frames_);
+                double frames = double(bytes / frame_bytes_) +
+                                (wall_seconds() - at) * format_.freq - double(buffer_frames_);
                 if (frames < 0) frames = 0;
-                int64_t playing = int64_t(frames * kDspInputRate / spec_.freq);
+                int64_t playing = int64_t(frames * kDspInputRate / format_.freq);
                 int64_t drift = k + offset_ - playing;
                 if (drift > kTolerance || drift < -kTolerance) offset_ = playing - k;
             }
@@ -145,14 +145,14 @@ class PlayedRecording : public Recording {
         int64_t left = int64_t(self->length_) - at;
         int n = left < len ? int(left > 0 ? left : 0) : len;
         if (n > 0) std::memcpy(stream, self->original_ + at, size_t(n));
-        if (n < len) std::memset(stream + n, self->spec_.silence, size_t(len - n));
+        if (n < len) std::memset(stream + n, self->format_.silence, size_t(len - n));
         self->played_bytes_.store(at + len, std::memory_order_release);
         self->fed_at_.store(wall_seconds(), std::memory_order_release);
     }
 
     Uint8* original_;
     Uint32 length_;
-    SDL_AudioSpec spec_;
+    SDL_AudioSpec format_;
     SDL_AudioDeviceID device_ = 0;
     int frame_bytes_ = 1;
     int buffer_frames_ = 0;  // the device's buffer: handed over, not yet heard
@@ -224,21 +224,21 @@ std::unique_ptr<Source>& current() {
 }
 
 std::unique_ptr<Source> make_source(const std::string& text, bool live) {
-    AudioInSpec spec;
+    AudioSource source;
     std::string error;
-    if (!parse_audio_in(text, spec, error)) {
+    if (!parse_audio_in(text, source, error)) {
         say("--audio-in=" + text + ": " + error + "; the sound card hears silence");
         return std::make_unique<Silence>();
     }
-    switch (spec.kind) {
-        case AudioInSpec::Silence:
+    switch (source.kind) {
+        case AudioSource::Silence:
             return std::make_unique<Silence>();
-        case AudioInSpec::Sine:
-            return std::make_unique<Sine>(spec.hz, spec.amplitude);
-        case AudioInSpec::File: {
+        case AudioSource::Sine:
+            return std::make_unique<Sine>(source.hz, source.amplitude);
+        case AudioSource::File: {
             std::vector<uint8_t> data;
-            if (!load_wav_u8_mono(spec.name, kDspInputRate, data, error)) {
-                say("cannot read " + spec.name + ": " + error + "; the sound card hears silence");
+            if (!load_wav_u8_mono(source.name, kDspInputRate, data, error)) {
+                say("cannot read " + source.name + ": " + error + "; the sound card hears silence");
                 return std::make_unique<Silence>();
             }
             if (!live) return std::make_unique<Recording>(std::move(data));
@@ -247,24 +247,24 @@ std::unique_ptr<Source> make_source(const std::string& text, bool live) {
             SDL_AudioSpec wav{};
             Uint8* buf = nullptr;
             Uint32 len = 0;
-            if (sdl_audio_ready(error) && SDL_LoadWAV(spec.name.c_str(), &wav, &buf, &len)) {
+            if (sdl_audio_ready(error) && SDL_LoadWAV(source.name.c_str(), &wav, &buf, &len)) {
                 auto played = std::make_unique<PlayedRecording>(data, buf, len, wav);
                 if (played->open(error)) return played;
             }
-            say("cannot play " + spec.name + " (" + error + "); it is sampled unheard");
+            say("cannot play " + source.name + " (" + error + "); it is sampled unheard");
             return std::make_unique<Recording>(std::move(data));
         }
-        case AudioInSpec::Default:
-        case AudioInSpec::Device: {
+        case AudioSource::Default:
+        case AudioSource::Device: {
             // Headless runs never open host devices: the input is silent.
             if (!live) return std::make_unique<Silence>();
-            const char* name = spec.kind == AudioInSpec::Device ? spec.name.c_str() : nullptr;
+            const char* name = source.kind == AudioSource::Device ? source.name.c_str() : nullptr;
             if (sdl_audio_ready(error)) {
                 auto capture = std::make_unique<Capture>();
                 if (capture->open(name, error)) return capture;
             }
             std::string which =
-                name ? "capture device \"" + spec.name + "\"" : "sound capture device";
+                name ? "capture device \"" + source.name + "\"" : "sound capture device";
             say("no " + which + " (" + error + "); the sound card hears silence");
             return std::make_unique<Silence>();
         }
@@ -274,14 +274,14 @@ std::unique_ptr<Source> make_source(const std::string& text, bool live) {
 
 }  // namespace
 
-bool parse_audio_in(const std::string& text, AudioInSpec& out, std::string& error) {
-    out = AudioInSpec{};
+bool parse_audio_in(const std::string& text, AudioSource& out, std::string& error) {
+    out = AudioSource{};
     if (text.empty() || text == "default") {
-        out.kind = AudioInSpec::Default;
+        out.kind = AudioSource::Default;
         return true;
     }
     if (text == "silence") {
-        out.kind = AudioInSpec::Silence;
+        out.kind = AudioSource::Silence;
         return true;
     }
     if (text.rfind("sine:", 0) == 0) {
@@ -292,7 +292,7 @@ bool parse_audio_in(const std::string& text, AudioInSpec& out, std::string& erro
             hz = rest.substr(0, colon);
             amp = rest.substr(colon + 1);
         }
-        out.kind = AudioInSpec::Sine;
+        out.kind = AudioSource::Sine;
         if (!parse_number(hz, out.hz) || out.hz < 0) {
             error = "sine needs a frequency in Hz: sine:HZ[:AMPLITUDE]";
             return false;
@@ -305,21 +305,22 @@ bool parse_audio_in(const std::string& text, AudioInSpec& out, std::string& erro
         return true;
     }
     out.name = text;
-    out.kind = ends_with_wav(text) ? AudioInSpec::File : AudioInSpec::Device;
+    out.kind = ends_with_wav(text) ? AudioSource::File : AudioSource::Device;
     return true;
 }
 
 bool load_wav_u8_mono(const std::string& path, int rate, std::vector<uint8_t>& out,
                       std::string& error) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav_format{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav_format, &buf, &len)) {
         error = SDL_GetError();
         return false;
     }
     SDL_AudioCVT cvt;
-    int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_U8, 1, rate);
+    int built = SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq,
+                                  AUDIO_U8, 1, rate);
     bool ok = built >= 0;
     if (ok) {
         std::vector<uint8_t> work(size_t(len) * size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
@@ -340,7 +341,7 @@ bool load_wav_u8_mono(const std::string& path, int rate, std::vector<uint8_t>& o
 void audio_in_start() {
     if (current()) return;
     Machine& m = machine();
-    current() = make_source(m.options.audio_in, m.live && !m.headless);
+    current() = make_source(m.options.audio_in, !m.headless);
 }
 
 void audio_in_start(const std::string& source, bool live) {

@@ -18,7 +18,7 @@
 
 namespace pc {
 
-struct AudioInSpec {
+struct AudioSource {
     enum Kind { Default, Device, File, Silence, Sine } kind = Default;
     std::string name;  // device name or file path
     double hz = 0;
@@ -27,7 +27,7 @@ struct AudioInSpec {
 
 // Reads a --audio-in value; false (with a one-line reason) when it is
 // malformed.
-bool parse_audio_in(const std::string& text, AudioInSpec& out, std::string& error);
+bool parse_audio_in(const std::string& text, AudioSource& out, std::string& error);
 
 // Opens the source named by the machine's --audio-in, once; the sound card
 // does this on its first conversion. Problems are said once on standard

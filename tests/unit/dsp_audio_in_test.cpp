@@ -45,7 +45,7 @@ std::string write_wav(const WavFormat& f, int frames, int value) {
 }
 
 TEST(AudioIn, ParsesSources) {
-    using K = pc::AudioInSpec::Kind;
+    using K = pc::AudioSource::Kind;
     struct Case {
         const char* text;
         bool ok;
@@ -68,17 +68,17 @@ TEST(AudioIn, ParsesSources) {
         {"USB Audio Analog Stereo", true, K::Device, "USB Audio Analog Stereo", 0, 64},
     };
     for (const auto& c : cases) {
-        pc::AudioInSpec spec;
+        pc::AudioSource source;
         std::string error;
-        EXPECT_EQ(pc::parse_audio_in(c.text, spec, error), c.ok) << c.text;
+        EXPECT_EQ(pc::parse_audio_in(c.text, source, error), c.ok) << c.text;
         if (!c.ok) {
             EXPECT_FALSE(error.empty()) << c.text;
             continue;
         }
-        EXPECT_EQ(spec.kind, c.kind) << c.text;
-        EXPECT_EQ(spec.name, c.name) << c.text;
-        EXPECT_DOUBLE_EQ(spec.hz, c.hz) << c.text;
-        EXPECT_DOUBLE_EQ(spec.amplitude, c.amplitude) << c.text;
+        EXPECT_EQ(source.kind, c.kind) << c.text;
+        EXPECT_EQ(source.name, c.name) << c.text;
+        EXPECT_DOUBLE_EQ(source.hz, c.hz) << c.text;
+        EXPECT_DOUBLE_EQ(source.amplitude, c.amplitude) << c.text;
     }
 }
 

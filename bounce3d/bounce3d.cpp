@@ -22,10 +22,6 @@ constexpr uint8_t SCAN_DOWN = 80;
 constexpr uint8_t SCAN_LEFT = 75;
 constexpr uint8_t SCAN_RIGHT = 77;
 
-static int16_t R(int32_t n) {
-    return int16_t(random_below(n));
-}
-
 // A launch velocity for spread s: -s .. just below +s in steps of 0.01.
 static float V(double s) {
     int32_t r = dos::rand();

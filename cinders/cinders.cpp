@@ -32,10 +32,6 @@ static const char* const IDLE_MESSAGES[6] = {"Silence...",     "Quiet...",      
 
 static const char CREDIT_LINE[] = "Cinders by mode13";
 
-static int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 static void print_usage() {
     dos::printf("CINDERS\n");
     dos::printf("  Creates dancing flames in time to music\n");

@@ -17,10 +17,6 @@ constexpr uint8_t SCAN_DOWN = 0x50;
 constexpr uint8_t SCAN_LEFT = 0x4B;
 constexpr uint8_t SCAN_RIGHT = 0x4D;
 
-static int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 void start_cross(CrossState& s) {
     s.vel_x = 0;
     s.vel_y = 0;

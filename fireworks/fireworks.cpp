@@ -28,10 +28,6 @@ struct FireworkTables {
     int16_t burst_color[MAX_FIREWORKS];
 };
 
-static int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 void set_fireworks_palette() {
     for (int16_t i = 1; i <= 63; ++i) {
         int16_t v = int16_t(i / 2 + 32);

@@ -29,10 +29,6 @@ static const char* const IDLE_MESSAGES[6] = {"Silence...",     "Quiet...",      
 
 static const char CREDIT_LINE[] = "Glowbugs by mode13";
 
-static int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 static void print_usage() {
     dos::printf("GLOWBUGS\n");
     dos::printf("  Creates dancing fireflies in time to music\n");

@@ -5,10 +5,6 @@
 #include "toolkit/display.h"
 #include "toolkit/services.h"
 
-static int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 static int16_t clamp_component(int16_t v) {
     if (v < 0) return 0;
     if (v > 63) return 63;

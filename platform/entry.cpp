@@ -69,7 +69,6 @@ int main(int argc, char* argv[]) {
     pc::Options& o = m.options;
     m.profile = &pc::profile_for(m.program);
     m.headless = o.backend == pc::BackendKind::Headless;
-    m.live = !m.headless;
     if (!o.clock_set && !m.headless) o.clock = int64_t(std::time(nullptr));
     m.events = o.input;
     m.delivered.assign(m.events.size(), false);

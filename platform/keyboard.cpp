@@ -205,7 +205,7 @@ uint8_t getch() {
         // Nothing yet: the BIOS waits; let the machine's time pass.
         advance_to(now_ns() + kRetracePeriodNs);
         if (m.mode == 3) keyboard_poll_host();
-        if (m.live && m.options.speed <= 0 && !has_key()) idle_until_input();
+        if (!m.headless && m.options.speed <= 0 && !has_key()) idle_until_input();
     }
     uint16_t w = pop_key();
     uint8_t ch = uint8_t(w & 0xFF);

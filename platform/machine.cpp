@@ -144,7 +144,7 @@ void pace(double now) {
 void on_retrace(double now) {
     Machine& m = machine();
     record_frame(now);
-    if (m.live) {
+    if (!m.headless) {  // live back ends follow the wall clock
         double wall = wall_seconds();
         // Present at each retrace, but never more often than the host can
         // show when the machine runs faster than real time.

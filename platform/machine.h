@@ -18,7 +18,6 @@ namespace pc {
 class Backend {
   public:
     virtual ~Backend() = default;
-    virtual bool live() const { return false; }
     // Mode 0x13 was set / left.
     virtual void enter_graphics() {}
     virtual void leave_graphics() {}
@@ -41,8 +40,7 @@ struct Machine {
     Options options;
     const Profile* profile = nullptr;
     std::unique_ptr<Backend> backend;  // made when mode 0x13 is first set
-    bool headless = true;
-    bool live = false;  // paced by the wall clock
+    bool headless = true;              // otherwise live: paced by the wall clock
 
     // Video
     uint8_t vram[kVideoBytes] = {};
@@ -100,11 +98,9 @@ void on_poll();
 // When every scripted event still to come waits for a poll, delivers the
 // earliest of them now and returns true.
 bool deliver_next_poll_event();
-// True when scripted input is used up (headless) or standard input ended.
-bool input_exhausted();
 
-// The window (or, later, terminal) back end for a live run, made the first
-// time the program sets mode 0x13. Ends the program when there is no display.
+// The window or terminal back end for a live run, made the first time the
+// program sets mode 0x13. Ends the program when it has neither to draw on.
 void ensure_backend();
 
 // Restores the terminal from a signal handler: only async-signal-safe calls.

@@ -73,6 +73,9 @@ bool kbhit();
 // extended key whose scan code the next call returns. Waits when nothing is
 // waiting; at the end of all input it answers Enter so nothing waits for ever.
 uint8_t getch();
+// True when all input is used up: scripted input in a headless run, or
+// standard input that has ended when it is not a terminal.
+bool input_exhausted();
 
 // ---------------------------------------------------------------- time
 

@@ -1,7 +1,5 @@
 #include "platform/profile.h"
 
-#include <iterator>
-
 namespace pc {
 
 namespace {
@@ -41,13 +39,6 @@ const Profile& profile_for(const std::string& program) {
     for (const auto& p : kProfiles)
         if (program == p.program) return p;
     return kProfiles[0];
-}
-
-const Profile* profiles_begin() {
-    return std::begin(kProfiles);
-}
-const Profile* profiles_end() {
-    return std::end(kProfiles);
 }
 
 }  // namespace pc

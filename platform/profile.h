@@ -17,7 +17,5 @@ struct Profile {
 };
 
 const Profile& profile_for(const std::string& program);
-const Profile* profiles_begin();
-const Profile* profiles_end();
 
 }  // namespace pc

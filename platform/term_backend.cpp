@@ -278,8 +278,6 @@ class TermBackend : public Backend {
     }
     ~TermBackend() override { shutdown(); }
 
-    bool live() const override { return true; }
-
     void enter_graphics() override {
         if (g_drawing) return;
         // The text written so far belongs on the normal screen.

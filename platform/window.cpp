@@ -26,8 +26,6 @@ class WindowBackend : public Backend {
     explicit WindowBackend(const Options& o) : options_(o) {}
     ~WindowBackend() override { shutdown(); }
 
-    bool live() const override { return true; }
-
     void enter_graphics() override {
         if (!window_) open();
         if (window_ && !foreign_) {

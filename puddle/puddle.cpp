@@ -16,11 +16,6 @@ constexpr int16_t POUR_SIZE = 200;
 constexpr int16_t JITTER_SIZE = 400;
 constexpr int16_t KICK = 10;
 
-// A fresh draw r * n / 32768, 0..n-1.
-int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 int16_t min16(int16_t a, int16_t b) {
     return a < b ? a : b;
 }

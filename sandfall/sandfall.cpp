@@ -19,10 +19,6 @@ constexpr uint8_t KEY_ESC = 27;
 constexpr uint8_t SCAN_UP = 0x48;
 constexpr uint8_t SCAN_DOWN = 0x50;
 
-int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 // A grain's place is its coordinates truncated toward zero.
 int16_t pixel_at(float x, float y) {
     return get_pixel(int16_t(int32_t(x)), int16_t(int32_t(y)));

@@ -5,10 +5,6 @@
 #include "toolkit/display.h"
 #include "toolkit/services.h"
 
-static int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 // Shelves are five rows with insets 0, 1, 3, 7, 15 (d becomes 2d + 1 while
 // it stays below 20); each row is shaded afresh from its left end.
 

@@ -11,10 +11,6 @@ constexpr uint8_t KEY_SPACE = 32;
 constexpr uint8_t SCAN_LEFT = 0x4B;
 constexpr uint8_t SCAN_RIGHT = 0x4D;
 
-static int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 int16_t snow_pixel(int16_t x, int16_t y) {
     // get_pixel reads by the linear offset: x = -1 and x = 320 reach the
     // neighbouring rows' edge pixels, rows above 0 and below 199 read 0.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/machine.h"
 #include "platform/pc.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"

@@ -30,6 +30,10 @@ void write_text_cells(const TextRect& rect, const uint8_t* cells);
 
 // R(n): one rand() value r, then r * n / 32768 with the product in 32 bits.
 int32_t random_below(int32_t n);
+// The same draw as the programs keep it, a 16-bit value 0..n-1.
+inline int16_t R(int32_t n) {
+    return int16_t(random_below(n));
+}
 
 namespace dos {
 // ISO C reference generator: next = next * 1103515245 + 12345, 0..32767.

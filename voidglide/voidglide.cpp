@@ -21,10 +21,6 @@ const char flight_script[] =
     "rwwwwrwwwwrwwwwrwwwwfwwwwfwwwwbwwwwbwwwwbwwwwbwwwwbwwwwlwwwwfwwwwlwwwwlwwwwfwwwwfwwww"
     "lwwwwwwwwwwwwwwwwww";
 
-static int16_t R(int16_t n) {
-    return int16_t(random_below(n));
-}
-
 void start_flight(FlightState& s, const char* script) {
     s.vel_x = 0;
     s.vel_y = 0;

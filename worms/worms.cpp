@@ -20,10 +20,6 @@ constexpr uint8_t KEY_SPACE = 32;
 constexpr uint8_t SCAN_UP = 0x48;
 constexpr uint8_t SCAN_DOWN = 0x50;
 
-static int16_t R(int32_t n) {
-    return int16_t(random_below(n));
-}
-
 static int16_t clamp(int16_t v, int16_t lo, int16_t hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }

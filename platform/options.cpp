@@ -1,9 +1,11 @@
 #include "platform/options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace pc {
 
@@ -197,6 +199,8 @@ std::string options_help(const std::string& program) {
            "                         display when standard output is a terminal)\n"
            "  --window-id=XID        draw into this X window (decimal or 0x hex), as a\n"
            "                         screen saver does; XSCREENSAVER_WINDOW works the same\n"
+           "  --term-picture=KIND    the terminal's picture: kitty, sixel, sextants,\n"
+           "                         quadrants, halfblocks (default: the best it answers to)\n"
            "  --headless             no window, no waiting: scripted input, snapshots, GIFs\n"
            "  --fullscreen           start the window full screen (Alt+Enter, F11 toggle)\n"
            "  --scale=N              window size: N times 320 x 240\n"
@@ -250,6 +254,16 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
             if (needs_value() || !parse_window_id(value, id))
                 return fail("option --window-id needs an X window id, decimal or 0x hex: " + a);
             o.window_id = value;
+        } else if (name == "--term-picture") {
+            static const char* const kinds[] = {"auto",     "kitty",     "sixel",
+                                                "sextants", "quadrants", "halfblocks"};
+            if (needs_value() ||
+                std::find(std::begin(kinds), std::end(kinds), value) == std::end(kinds))
+                return fail(
+                    "option --term-picture needs kitty, sixel, sextants, quadrants or "
+                    "halfblocks: " +
+                    a);
+            o.term_picture = value;
         } else if (name == "--headless" && no_value()) {
             o.backend = BackendKind::Headless;
         } else if (name == "--fullscreen" && no_value()) {

@@ -1,6 +1,7 @@
 #include "platform/term_backend.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/term_input.h"
+#include "platform/term_kinds.h"
 
 namespace pc {
 
@@ -228,6 +230,8 @@ volatile sig_atomic_t g_drawing = 0;  // alternate screen and modes are on
 volatile sig_atomic_t g_resized = 0;
 termios g_saved_termios;
 volatile sig_atomic_t g_termios_saved = 0;
+volatile sig_atomic_t g_images_shown = 0;  // images to remove on the way out
+char g_remove_images[64];                  // what removes it
 
 // Alternate screen, cursor hidden, mouse reports (buttons, any motion, SGR
 // coordinates); and the way back, in the opposite order. The picture is
@@ -242,6 +246,8 @@ constexpr char kLeave[] =
 constexpr double kMinFrameGap = 0.02;
 // An Esc with nothing after it for this long (seconds) is the Esc key.
 constexpr double kLoneEscWait = 0.03;
+// How long the terminal has to answer what it can show (ms).
+constexpr int kAskTimeoutMs = 200;
 
 void write_all(const char* data, size_t len) {
     while (len > 0) {
@@ -267,7 +273,7 @@ void on_winch(int) {
 class TermBackend : public Backend {
   public:
     explicit TermBackend(const Options& o) {
-        (void)o;
+        parse_picture_kind(o.term_picture, forced_);
         const char* ct = std::getenv("COLORTERM");
         truecolor_ = ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0);
         struct sigaction sa {};
@@ -304,10 +310,16 @@ class TermBackend : public Backend {
         held_buttons_ = 0;
         pending_.clear();
         shown_ = false;
+        choose_kind();
     }
 
     void leave_graphics() override {
         if (!g_drawing) return;
+        output_.drain();
+        std::string bye;
+        if (kind_) kind_->remove(bye);
+        g_images_shown = 0;
+        write_all(bye.data(), bye.size());
         write_all(kLeave, sizeof kLeave - 1);
         if (g_termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
         g_termios_saved = 0;
@@ -319,17 +331,17 @@ class TermBackend : public Backend {
         if (!g_drawing) return;
         if (g_resized) {
             g_resized = 0;
-            winsize ws{};
-            int cols = 80, rows = 24;
-            if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-                cols = ws.ws_col;
-                rows = ws.ws_row;
-            }
-            if (cols != picture_.layout().cols || rows != picture_.layout().rows || !shown_) {
-                picture_.resize(cols, rows);
+            TermGeometry g = geometry();
+            if (g.cols != geometry_.cols || g.rows != geometry_.rows ||
+                g.cell_w != geometry_.cell_w || g.cell_h != geometry_.cell_h || !shown_) {
+                geometry_ = g;
+                kind_->resize(g);
                 shown_ = false;
             }
         }
+        // A terminal still taking the last frame gets no new one: this one
+        // is dropped, and the next retrace tries again.
+        if (!output_.flush()) return;
         if (shown_ && std::memcmp(last_vram_, vram, sizeof last_vram_) == 0 &&
             std::memcmp(last_dac_, dac, sizeof last_dac_) == 0)
             return;
@@ -340,8 +352,9 @@ class TermBackend : public Backend {
         shown_ = true;
         last_frame_s_ = wall;
         out_.clear();
-        picture_.encode(vram, dac, truecolor_, out_);
-        write_all(out_.data(), out_.size());
+        kind_->encode(vram, dac, out_);
+        g_images_shown = g_remove_images[0] != 0;
+        output_.send(out_);
     }
 
     void pump() override {
@@ -376,6 +389,43 @@ class TermBackend : public Backend {
     }
 
   private:
+    // Asks the terminal what it can show (once: the answers hold for the
+    // run) and makes the picture of that kind.
+    void choose_kind() {
+        bool graphics = forced_ == PictureKind::Auto || forced_ == PictureKind::Kitty ||
+                        forced_ == PictureKind::Sixel;
+        if (!asked_ && graphics && isatty(STDIN_FILENO)) {
+            answers_ = ask_terminal(STDIN_FILENO, STDOUT_FILENO, kAskTimeoutMs, pending_);
+            pending_since_s_ = wall_seconds();
+        }
+        asked_ = true;
+        TermGeometry g = geometry();
+        PictureKind k = choose_picture_kind(forced_, answers_, g.cell_w > 0 && g.cell_h > 0);
+        if (!kind_ || kind_->kind() != k) kind_ = make_term_kind(k, truecolor_);
+        std::string bye;
+        kind_->remove(bye);
+        std::snprintf(g_remove_images, sizeof g_remove_images, "%s", bye.c_str());
+        geometry_ = TermGeometry{0, 0, 0, 0};
+    }
+
+    // The terminal's size in cells and pixels: the pixels from the kernel
+    // where the terminal tells it, else from its answers at the start.
+    TermGeometry geometry() const {
+        TermGeometry g;
+        winsize ws{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+            g.cols = ws.ws_col;
+            g.rows = ws.ws_row;
+        }
+        if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+            g.cell_w = ws.ws_xpixel / g.cols;
+            g.cell_h = ws.ws_ypixel / g.rows;
+        } else {
+            answers_cell_size(answers_, g.cols, g.rows, g.cell_w, g.cell_h);
+        }
+        return g;
+    }
+
     void handle(const TermEvent& e) {
         if (e.kind == TermEvent::Key) {
             key_push(e.key);
@@ -406,7 +456,12 @@ class TermBackend : public Backend {
     bool truecolor_ = false;
     struct sigaction old_winch_ {};
     bool restored_winch_ = false;
-    TermPicture picture_;
+    PictureKind forced_ = PictureKind::Auto;
+    bool asked_ = false;
+    TermAnswers answers_;
+    std::unique_ptr<TermKind> kind_;
+    TermGeometry geometry_;
+    TermOutput output_{STDOUT_FILENO};
     std::string out_;
     std::string pending_;
     double pending_since_s_ = 0;
@@ -425,6 +480,13 @@ class TermBackend : public Backend {
 void term_emergency_restore() {
     if (!g_drawing) return;
     g_drawing = 0;
+    // Blocking again, as the shell expects it.
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+    if (g_images_shown) {
+        ssize_t m = write(STDOUT_FILENO, g_remove_images, strlen(g_remove_images));
+        (void)m;
+    }
     ssize_t n = write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
     (void)n;
     if (g_termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);

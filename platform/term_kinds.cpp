@@ -131,6 +131,34 @@ void pick_two_colours(const uint32_t* colours, int n, uint32_t& a, uint32_t& b, 
     }
     a = distinct[0];
     b = nd > 1 ? distinct[1] : distinct[0];
+    // A clearly darker colour is the ground the others stand on: it is kept,
+    // so the shapes on it (a cross's arms, a spark) keep their outline, and
+    // the other colour is the one that shows the rest best.
+    int darkest = 0;
+    for (int k = 1; k < nd; ++k)
+        if (luma(distinct[k]) < luma(distinct[darkest])) darkest = k;
+    bool ground = nd > 2;
+    for (int k = 0; k < nd && ground; ++k)
+        if (k != darkest && luma(distinct[k]) < luma(distinct[darkest]) + 40) ground = false;
+    if (ground) {
+        b = distinct[darkest];
+        long best = -1;
+        for (int k = 0; k < nd; ++k) {
+            if (k == darkest) continue;
+            long cost = 0;
+            for (int p = 0; p < n; ++p)
+                if (colours[p] != b)
+                    cost += long(64 + luma(colours[p])) * distance(colours[p], distinct[k]);
+            if (best < 0 || cost < best) {
+                best = cost;
+                a = distinct[k];
+            }
+        }
+        pattern = 0;
+        for (int p = 0; p < n; ++p)
+            if (colours[p] != b) pattern |= 1u << p;
+        return;
+    }
     if (nd > 2) {
         // Each pixel's share: its error weighs more the brighter it is.
         int weight[8];
@@ -751,8 +779,9 @@ bool parse_term_answers(std::string& input, TermAnswers& a) {
             for (size_t k = question ? 1 : 0; k <= body.size();) {
                 size_t e = body.find(';', k);
                 if (e == std::string::npos) e = body.size();
+                // An empty parameter is 0 (some terminals end with one).
                 std::string num = body.substr(k, e - k);
-                if (num.empty() || num.find_first_not_of("0123456789") != std::string::npos) {
+                if (num.find_first_not_of("0123456789") != std::string::npos) {
                     numbers = false;
                     break;
                 }

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Real pixels in real terminals under Xvfb: xterm as a VT340 (sixel) and
+# kitty (its graphics protocol, on software OpenGL). Each runs voidglide and
+# snow in still scenes with no --term-picture: the kind is found from the
+# terminal's answers. The terminal window's screenshot must hold the frame
+# the program snapshotted, every pixel of it at a whole scale N, 320N x 240N
+# (4:3); after the program ends the picture is gone.
+#
+# MODE13_KEEP_SHOTS=DIR keeps the screenshots.
+set -u
+bin="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need Xvfb import convert perl xdotool
+host_need_built voidglide snow
+
+host_begin
+term_pid=""
+host_end_on_exit term_pid
+fail() {
+    echo "FAIL: $*"
+    cat "$tmp/err" 2>/dev/null
+    exit 1
+}
+
+host_start_xvfb 1280x1024x24
+
+# The terminals' background: a colour the frames do not hold, so the
+# picture is the box of pixels of any other colour.
+bg="#ff00ff"
+
+# Runs the command line in the terminal ($1: xterm or kitty), its window
+# titled mode13-graphics; $wid is the window, $prog_pid the program.
+start_in() {
+    local which="$1"
+    shift
+    rm -f "$tmp/pid" "$tmp/err"
+    # The shell stays after the program, keeping the window to look at.
+    local cmd="unset DISPLAY; bash -c 'echo \$\$ >$tmp/pid; exec \"\$@\"' _ $* --term --out=$tmp/out 2>$tmp/err; sleep 600"
+    if [[ $which == xterm ]]; then
+        # A VT340 with 256 colour registers; images at the cursor.
+        xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
+            -xrm 'XTerm*sixelScrolling: true' -bg "$bg" -fg white -geometry 120x50 \
+            -T mode13-graphics -e bash -c "$cmd" >"$tmp/term.log" 2>&1 &
+    else
+        LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o "background=$bg" \
+            -o initial_window_width=1000 -o initial_window_height=760 \
+            -o remember_window_size=no --title mode13-graphics bash -c "$cmd" \
+            >"$tmp/term.log" 2>&1 &
+    fi
+    term_pid=$!
+    wid=""
+    for _ in $(seq 200); do
+        [[ -s "$tmp/pid" ]] && wid="$(xdotool search --name mode13-graphics 2>/dev/null | head -1)"
+        [[ -n "$wid" ]] && break
+        sleep 0.05
+    done
+    [[ -n "$wid" ]] || fail "$which: no window ($(cat "$tmp/term.log"))"
+    prog_pid="$(cat "$tmp/pid")"
+}
+
+# The picture in the screenshot against the snapshot: prints "N X Y" (scale
+# and place) when every pixel matches, else what is wrong.
+compare() {
+    local shot="$1" vga="$2"
+    convert "$shot" -depth 8 "rgb:$tmp/shot.rgb"
+    local size
+    size="$(identify -format '%w %h' "$shot")"
+    perl -e '
+        my ($rgb, $vga, $w, $h, $bg) = @ARGV;
+        local $/;
+        open my $f, "<:raw", $rgb or die; my $s = <$f>; close $f;
+        open my $g, "<:raw", $vga or die; my $v = <$g>; close $g;
+        my @bgc = map { hex } ($bg =~ /#(..)(..)(..)/);
+        # The box of pixels not in the background colour.
+        my ($x0, $y0, $x1, $y1) = ($w, $h, -1, -1);
+        for my $y (0 .. $h - 1) {
+            for my $x (0 .. $w - 1) {
+                my ($r, $gg, $b) = unpack("C3", substr($s, ($y * $w + $x) * 3, 3));
+                next if $r == $bgc[0] && $gg == $bgc[1] && $b == $bgc[2];
+                $x0 = $x if $x < $x0; $x1 = $x if $x > $x1;
+                $y0 = $y if $y < $y0; $y1 = $y if $y > $y1;
+            }
+        }
+        my ($pw, $ph) = ($x1 - $x0 + 1, $y1 - $y0 + 1);
+        if ($pw % 320 || $ph != $pw * 3 / 4) { print "picture ${pw}x$ph at $x0,$y0: not 320N x 240N\n"; exit; }
+        my $n = $pw / 320;
+        my @dac = unpack("C768", substr($v, 64000, 768));
+        my $bad = 0;
+        my $first = "";
+        for my $y (0 .. $ph - 1) {
+            my $sy = int($y * 200 / (240 * $n));
+            for my $x (0 .. $pw - 1) {
+                my $i = ord(substr($v, $sy * 320 + int($x / $n), 1));
+                my @want = map { my $d = $dac[$i * 3 + $_]; ($d << 2) | ($d >> 4) } 0 .. 2;
+                my @got = unpack("C3", substr($s, (($y0 + $y) * $w + $x0 + $x) * 3, 3));
+                # Sixel colours travel in percent: within 3 of 255.
+                for my $c (0 .. 2) {
+                    if (abs($got[$c] - $want[$c]) > 3) {
+                        $first ||= "pixel $x,$y is @got, the frame has @want (index $i)";
+                        $bad++;
+                        last;
+                    }
+                }
+            }
+        }
+        print $bad ? "$bad pixels differ; first: $first\n" : "$n $x0 $y0\n";
+    ' "$tmp/shot.rgb" "$vga" $size "$bg"
+}
+
+# Waits for the snapshot, gives the terminal a moment to show the frame,
+# and screenshots the window.
+shoot() {
+    local name="$1" snap="$2"
+    for _ in $(seq 300); do [[ -s "$tmp/out/snap-$snap.vga" ]] && break; sleep 0.05; done
+    [[ -s "$tmp/out/snap-$snap.vga" ]] || fail "$name: no snapshot $snap ($(cat "$tmp/err"))"
+    sleep 1.5
+    import -window "$wid" "$tmp/$name.png" || fail "$name: no screenshot"
+    [[ -n "${MODE13_KEEP_SHOTS:-}" ]] && cp "$tmp/$name.png" "$MODE13_KEEP_SHOTS/"
+    return 0
+}
+
+check_picture() {
+    local name="$1" snap="$2" got
+    got="$(compare "$tmp/$name.png" "$tmp/out/snap-$snap.vga")"
+    [[ "$got" =~ ^[1-9][0-9]*\ [0-9]+\ [0-9]+$ ]] || fail "$name: $got"
+    echo "$name: the frame at scale ${got%% *}, every pixel"
+}
+
+# After the program: nothing of the picture is left (the scene's black is
+# gone from where it was).
+check_gone() {
+    local name="$1"
+    for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$prog_pid" 2>/dev/null && fail "$name: the program did not end"
+    sleep 0.5
+    import -window "$wid" "$tmp/$name-after.png" || fail "$name: no screenshot after"
+    [[ -n "${MODE13_KEEP_SHOTS:-}" ]] && cp "$tmp/$name-after.png" "$MODE13_KEEP_SHOTS/"
+    local black
+    black="$(convert "$tmp/$name-after.png" -fill white +opaque black -fill black -opaque black \
+        -negate -format '%[fx:mean*w*h]' info:)"
+    awk "BEGIN { exit !($black < 20000) }" || fail "$name: $black black pixels after the end"
+}
+
+have_xterm=0 have_kitty=0
+command -v xterm >/dev/null && have_xterm=1
+command -v kitty >/dev/null && have_kitty=1
+((have_xterm + have_kitty > 0)) || { echo "SKIP: neither xterm nor kitty is installed"; exit 77; }
+
+for which in xterm kitty; do
+    if [[ $which == xterm && $have_xterm == 0 ]] || [[ $which == kitty && $have_kitty == 0 ]]; then
+        echo "skipped: $which is not installed"
+        continue
+    fi
+    mkdir -p "$tmp/out"
+    rm -f "$tmp/out"/*
+    # voidglide, its flight stopped at once: the stars stand still.
+    start_in "$which" "$bin/voidglide" "'--input=p1 key -'" --snap=t1500 --speed=2
+    shoot "$which-voidglide" t1500
+    check_picture "$which-voidglide" t1500
+    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    xdotool key --window "$wid" Escape 2>/dev/null
+    xdotool key Escape
+    check_gone "$which-voidglide"
+    kill "$term_pid" 2>/dev/null
+    wait "$term_pid" 2>/dev/null
+    term_pid=""
+
+    # snow, one flake on the four shelves, never quite still: snapshots of
+    # 61 moments 5 ms apart (each refresh is 14.3 ms), the program stopped
+    # after the last, and the
+    # picture must be one of them exactly. Ended by SIGTERM.
+    rm -f "$tmp/out"/*
+    snaps="" last=""
+    for t in $(seq 6000 5 6300); do snaps+="${snaps:+,}t$t"; last="t$t"; done
+    start_in "$which" "$bin/snow" 1 2 --snap="$snaps" --speed=2
+    for _ in $(seq 300); do [[ -s "$tmp/out/snap-$last.png" ]] && break; sleep 0.02; done
+    kill -STOP "$prog_pid"
+    shoot "$which-snow" "$last"
+    matched=""
+    for t in $(seq 6300 -5 6000); do
+        got="$(compare "$tmp/$which-snow.png" "$tmp/out/snap-t$t.vga")"
+        if [[ "$got" =~ ^[1-9][0-9]*\ [0-9]+\ [0-9]+$ ]]; then matched="t$t"; break; fi
+        [[ -z "$matched" && $t == 6300 ]] && first_try="$got"
+    done
+    [[ -n "$matched" ]] || fail "$which-snow: the picture is none of the frames ($first_try)"
+    echo "$which-snow: the frame at $matched at scale ${got%% *}, every pixel"
+    kill -TERM "$prog_pid"
+    kill -CONT "$prog_pid"
+    check_gone "$which-snow"
+    kill "$term_pid" 2>/dev/null
+    wait "$term_pid" 2>/dev/null
+    term_pid=""
+done
+echo "PASS"

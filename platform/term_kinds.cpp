@@ -409,7 +409,9 @@ class Sixel : public TermKind {
         height_ = std::min(240 * scale_, std::max(6, (area_rows * g_.cell_h - 6) / 6 * 6));
         centre_cells(g_, width_, height_, area_rows, left_, top_);
         src_row_.resize(size_t(height_));
-        for (int r = 0; r < height_; ++r) src_row_[size_t(r)] = r * 200 / (240 * scale_);
+        // Each row of the 320 x 240 picture (one frame row in five twice)
+        // scale_ times.
+        for (int r = 0; r < height_; ++r) src_row_[size_t(r)] = r / scale_ * 200 / 240;
         invalidate();
     }
 
@@ -581,38 +583,49 @@ void append_base64(std::string& out, const uint8_t* data, size_t n) {
     }
 }
 
-// The kitty graphics protocol. Where the cell size is known the frame is
-// sent at the whole scale that fits (the terminal shows it pixel for pixel);
-// otherwise at 320 x 200 for the terminal to stretch over the 4:3 cell area.
-// Each frame replaces the image of the same id and its one placement.
+// The kitty graphics protocol. The frame goes as an image of 320 x 240
+// (its rows spread to 4:3 as on a square-pixel screen, one in five twice) for
+// the terminal to scale, nearest pixel, over a cell area: where the cell size
+// is known, an area that is exactly N times the image, N whole, the image
+// padded with transparent pixels on the right and below to make it so; the
+// terminal then shows every pixel of the frame as an N x N square (or N x 2N).
+// Where the cell size is unknown, 320 x 200 over the 4:3 cell area of cells
+// taken as twice as tall as wide. Each frame replaces the image of the same
+// id and its one placement.
 class Kitty : public TermKind {
   public:
     PictureKind kind() const override { return PictureKind::Kitty; }
 
     void resize(const TermGeometry& g) override {
-        g_ = g;
-        scale_ = (g.cell_w > 0 && g.cell_h > 0) ? kitty_scale(g) : 0;
-        if (scale_ > 0) {
-            width_ = 320 * scale_;
-            height_ = 240 * scale_;
-            centre_cells(g, width_, height_, g.rows, left_, top_);
-            cells_w_ = cells_h_ = 0;
-        } else {
-            width_ = 320;
-            height_ = 200;
-            // The 4:3 area in cells, cells taken as twice as tall as wide
-            // where their size is unknown.
-            double aspect = (g.cell_w > 0 && g.cell_h > 0) ? double(g.cell_h) / g.cell_w : 2.0;
+        scale_ = 0;
+        bool known = g.cell_w > 0 && g.cell_h > 0;
+        for (int n = known ? kitty_scale(g) : 0; n >= 1; --n) {
+            // The fewest cells holding 320n x 240n pixels that are a whole
+            // number of image pixels at scale n.
+            int c = (320 * n + g.cell_w - 1) / g.cell_w, r = (240 * n + g.cell_h - 1) / g.cell_h;
+            while ((c * g.cell_w) % n) ++c;
+            while ((r * g.cell_h) % n) ++r;
+            if (c > g.cols || r > g.rows) continue;
+            scale_ = n;
+            cells_w_ = c;
+            cells_h_ = r;
+            width_ = c * g.cell_w / n;
+            height_ = r * g.cell_h / n;
+            picture_rows_ = 240;
+            break;
+        }
+        if (scale_ == 0) {
+            double aspect = known ? double(g.cell_h) / g.cell_w : 2.0;
             int h = std::max(1, std::min(g.rows, int(g.cols * 3.0 / (4.0 * aspect))));
             int w = std::max(1, std::min(g.cols, int(h * aspect * 4.0 / 3.0 + 0.5)));
             cells_w_ = w;
             cells_h_ = h;
-            left_ = (g.cols - w) / 2;
-            top_ = (g.rows - h) / 2;
+            width_ = 320;
+            height_ = 200;
+            picture_rows_ = 200;
         }
-        src_row_.resize(size_t(height_));
-        for (int r = 0; r < height_; ++r)
-            src_row_[size_t(r)] = scale_ > 0 ? r * 200 / (240 * scale_) : r;
+        left_ = (g.cols - cells_w_) / 2;
+        top_ = (g.rows - cells_h_) / 2;
         invalidate();
     }
 
@@ -630,23 +643,20 @@ class Kitty : public TermKind {
             out += "\x1b[0m\x1b[2J";
             full_ = false;
         }
-        const int n = scale_ > 0 ? scale_ : 1;
-        const size_t stride = size_t(width_) * 3;
-        pixels_.resize(stride * size_t(height_));
-        for (int r = 0; r < height_; ++r) {
+        // RGB, or RGBA where there is padding to leave transparent.
+        const bool alpha = width_ > 320 || height_ > picture_rows_;
+        const size_t bpp = alpha ? 4 : 3;
+        const size_t stride = size_t(width_) * bpp;
+        pixels_.assign(stride * size_t(height_), 0);
+        for (int r = 0; r < picture_rows_; ++r) {
             uint8_t* dst = pixels_.data() + size_t(r) * stride;
-            if (r > 0 && src_row_[size_t(r)] == src_row_[size_t(r - 1)]) {
-                std::memcpy(dst, dst - stride, stride);
-                continue;
-            }
-            const uint8_t* row = vram + src_row_[size_t(r)] * 320;
+            const uint8_t* row = vram + (picture_rows_ == 240 ? r * 200 / 240 : r) * 320;
             for (int x = 0; x < 320; ++x) {
                 uint32_t c = rgb[row[x]];
-                for (int k = 0; k < n; ++k) {
-                    *dst++ = uint8_t(c >> 16);
-                    *dst++ = uint8_t(c >> 8);
-                    *dst++ = uint8_t(c);
-                }
+                *dst++ = uint8_t(c >> 16);
+                *dst++ = uint8_t(c >> 8);
+                *dst++ = uint8_t(c);
+                if (alpha) *dst++ = 255;
             }
         }
         uLongf packed_len = compressBound(uLong(pixels_.size()));
@@ -667,19 +677,17 @@ class Kitty : public TermKind {
             bool last = at + kChunk >= b64_.size();
             out += "\x1b_G";
             if (at == 0) {
-                out += "a=T,f=24,o=z,q=2,C=1,s=";
+                out += alpha ? "a=T,f=32" : "a=T,f=24";
+                out += ",o=z,q=2,C=1,s=";
                 append_int(out, width_);
                 out += ",v=";
                 append_int(out, height_);
                 out += ",i=";
                 append_int(out, kKittyImageId);
-                out += ",p=1";
-                if (cells_w_ > 0) {
-                    out += ",c=";
-                    append_int(out, cells_w_);
-                    out += ",r=";
-                    append_int(out, cells_h_);
-                }
+                out += ",p=1,c=";
+                append_int(out, cells_w_);
+                out += ",r=";
+                append_int(out, cells_h_);
                 out += ',';
             }
             out += last ? "m=0;" : "m=1;";
@@ -696,10 +704,8 @@ class Kitty : public TermKind {
     }
 
   private:
-    TermGeometry g_;
     int scale_ = 0, width_ = 320, height_ = 200, left_ = 0, top_ = 0;
-    int cells_w_ = 0, cells_h_ = 0;
-    std::vector<int> src_row_;
+    int cells_w_ = 0, cells_h_ = 0, picture_rows_ = 200;
     bool full_ = true;
     uint8_t last_vram_[64000] = {};
     uint32_t last_rgb_[256] = {};

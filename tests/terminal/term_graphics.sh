@@ -88,7 +88,7 @@ compare() {
         my $bad = 0;
         my $first = "";
         for my $y (0 .. $ph - 1) {
-            my $sy = int($y * 200 / (240 * $n));
+            my $sy = int(int($y / $n) * 200 / 240);
             for my $x (0 .. $pw - 1) {
                 my $i = ord(substr($v, $sy * 320 + int($x / $n), 1));
                 my @want = map { my $d = $dac[$i * 3 + $_]; ($d << 2) | ($d >> 4) } 0 .. 2;

@@ -52,10 +52,10 @@ std::vector<uint8_t> noise_frame(uint32_t seed, int colours = 256) {
     return v;
 }
 
-// The source pixel shown at (x, y) of a picture at whole scale n: columns n
-// wide, rows spread over 240 n (4:3).
+// The source pixel shown at (x, y) of a picture at whole scale n: the frame
+// spread to 320 x 240 (4:3, one row in five twice), each pixel n x n.
 uint8_t scaled(const std::vector<uint8_t>& vram, int n, int x, int y) {
-    return vram[size_t(y * 200 / (240 * n) * 320 + x / n)];
+    return vram[size_t(y / n * 200 / 240 * 320 + x / n)];
 }
 
 // ------------------------------------------------------------------ sixel
@@ -399,7 +399,16 @@ std::vector<uint8_t> unbase64(const std::string& s) {
 struct KittyScreen {
     struct Image {
         int id = 0, placement = 0, width = 0, height = 0, row = 0, col = 0, c = 0, r = 0;
-        std::vector<uint8_t> rgb;
+        std::vector<uint8_t> rgba;
+
+        // The area it is shown over, in pixels, each pixel taking the
+        // nearest of the image's (the terminal scales by nearest pixel).
+        uint32_t shown(int x, int y, int cw, int ch, bool& opaque) const {
+            int ix = x * width / (c * cw), iy = y * height / (r * ch);
+            const uint8_t* p = &rgba[(size_t(iy) * size_t(width) + size_t(ix)) * 4];
+            opaque = p[3] == 255;
+            return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
     };
     std::map<int, Image> images;
     int cur_row = -1, cur_col = -1;
@@ -466,7 +475,8 @@ struct KittyScreen {
 
     void complete() {
         EXPECT_EQ(keys["a"], "T");
-        EXPECT_EQ(keys["f"], "24");
+        ASSERT_TRUE(keys["f"] == "24" || keys["f"] == "32");
+        size_t bpp = keys["f"] == "32" ? 4 : 3;
         EXPECT_EQ(keys["o"], "z");
         EXPECT_EQ(keys["q"], "2") << "answers would arrive as input";
         EXPECT_EQ(keys["C"], "1") << "the cursor must not move";
@@ -481,10 +491,14 @@ struct KittyScreen {
         im.row = cur_row;
         im.col = cur_col;
         auto packed = unbase64(payload);
-        im.rgb.resize(size_t(im.width) * size_t(im.height) * 3);
-        uLongf len = uLongf(im.rgb.size());
-        ASSERT_EQ(uncompress(im.rgb.data(), &len, packed.data(), uLong(packed.size())), Z_OK);
-        ASSERT_EQ(len, im.rgb.size());
+        std::vector<uint8_t> raw(size_t(im.width) * size_t(im.height) * bpp);
+        uLongf len = uLongf(raw.size());
+        ASSERT_EQ(uncompress(raw.data(), &len, packed.data(), uLong(packed.size())), Z_OK);
+        ASSERT_EQ(len, raw.size());
+        for (size_t i = 0; i < raw.size(); i += bpp) {
+            im.rgba.insert(im.rgba.end(), raw.begin() + long(i), raw.begin() + long(i + 3));
+            im.rgba.push_back(bpp == 4 ? raw[i + 3] : 255);
+        }
         images[im.id] = std::move(im);
         ++transmissions;
     }
@@ -511,19 +525,29 @@ TEST(KittyPicture, TheFrameAtWholeScalePlacedOnceAndReplacedInPlace) {
         ASSERT_EQ(scr.images.size(), 1u);
         const auto im = scr.images.begin()->second;
         int n = c.scale;
-        ASSERT_EQ(im.width, 320 * n) << what;
-        ASSERT_EQ(im.height, 240 * n) << what;
-        EXPECT_EQ(im.c, 0) << "shown pixel for pixel, not stretched";
-        EXPECT_LE(im.col * c.cw + im.width, c.cols * c.cw);
-        EXPECT_LE(im.row * c.ch + im.height, c.rows * c.ch);
-        int bad = 0;
-        for (int y = 0; y < im.height; ++y)
-            for (int x = 0; x < im.width; ++x) {
-                const uint8_t* p = &im.rgb[(size_t(y) * size_t(im.width) + size_t(x)) * 3];
-                uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-                if (got != rgb_of(dac, scaled(vram, n, x, y))) ++bad;
+        // The cell area is a whole number of image pixels at scale n, and
+        // holds the 4:3 picture at that scale.
+        ASSERT_GT(im.c, 0);
+        ASSERT_EQ(im.c * c.cw, im.width * n) << what;
+        ASSERT_EQ(im.r * c.ch, im.height * n) << what;
+        EXPECT_GE(im.width, 320);
+        EXPECT_GE(im.height, 240);
+        EXPECT_LE(im.col + im.c, c.cols);
+        EXPECT_LE(im.row + im.r, c.rows);
+        int bad = 0, seen_through = 0;
+        for (int y = 0; y < im.r * c.ch; ++y)
+            for (int x = 0; x < im.c * c.cw; ++x) {
+                bool opaque;
+                uint32_t got = im.shown(x, y, c.cw, c.ch, opaque);
+                if (x < 320 * n && y < 240 * n) {
+                    if (!opaque || got != rgb_of(dac, scaled(vram, n, x, y))) ++bad;
+                } else if (!opaque) {
+                    ++seen_through;
+                }
             }
         EXPECT_EQ(bad, 0) << what;
+        EXPECT_EQ(seen_through, im.r * c.ch * im.c * c.cw - 320 * n * 240 * n)
+            << what << ": the padding is not transparent";
 
         // The same frame: nothing. A new one: the same image and placement
         // in the same place.
@@ -569,7 +593,7 @@ TEST(KittyPicture, UnknownCellSizeStretchesTheFrameOverAFourThirdsCellArea) {
     EXPECT_EQ(im.r, 30);
     EXPECT_EQ(im.col, 10);
     for (int i = 0; i < 64000; i += 997)
-        EXPECT_EQ(uint32_t(im.rgb[size_t(i) * 3]), rgb_of(dac, vram[size_t(i)]) >> 16);
+        EXPECT_EQ(uint32_t(im.rgba[size_t(i) * 4]), rgb_of(dac, vram[size_t(i)]) >> 16);
 }
 
 // ------------------------------------------------------------------ blocks

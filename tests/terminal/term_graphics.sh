@@ -37,9 +37,9 @@ start_in() {
     # The shell stays after the program, keeping the window to look at.
     local cmd="unset DISPLAY; bash -c 'echo \$\$ >$tmp/pid; exec \"\$@\"' _ $* --term --out=$tmp/out 2>$tmp/err; sleep 600"
     if [[ $which == xterm ]]; then
-        # A VT340 with 256 colour registers; images at the cursor.
-        xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
-            -xrm 'XTerm*sixelScrolling: true' -bg "$bg" -fg white -geometry 120x50 \
+        # A VT340, as a user starts it for sixel graphics.
+        xterm -ti vt340 \
+            -bg "$bg" -fg white -geometry 120x50 \
             -T mode13-graphics -e bash -c "$cmd" >"$tmp/term.log" 2>&1 &
     else
         LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o "background=$bg" \

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/options.h"
 #include "platform/term_backend.h"
 #include "platform/term_kinds.h"
 #include "tests/support/run.h"
@@ -995,6 +996,39 @@ TEST(TermAnswers, TheKindChosen) {
     }
     pc::PictureKind k;
     EXPECT_FALSE(pc::parse_picture_kind("ascii", k));
+}
+
+TEST(TermAnswers, TheOptionForcingAKind) {
+    struct Case {
+        const char* arg;
+        bool ok;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"--term-picture=kitty", true, "kitty"},
+        {"--term-picture=sixel", true, "sixel"},
+        {"--term-picture=sextants", true, "sextants"},
+        {"--term-picture=quadrants", true, "quadrants"},
+        {"--term-picture=halfblocks", true, "halfblocks"},
+        {"--term-picture=auto", true, "auto"},
+        {"--term-picture=ascii", false, ""},
+        {"--term-picture=", false, ""},
+        {"--term-picture", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string prog = "x", arg = c.arg;
+        char* argv[] = {prog.data(), arg.data()};
+        pc::Options o;
+        pc::ParseResult r = pc::parse_options(2, argv, o);
+        EXPECT_EQ(r.ok, c.ok) << c.arg;
+        if (c.ok) {
+            EXPECT_EQ(o.term_picture, c.kind);
+        } else {
+            EXPECT_NE(r.error.find("--term-picture"), std::string::npos) << r.error;
+        }
+    }
+    pc::Options o;
+    EXPECT_EQ(o.term_picture, "auto") << "asked of the terminal unless forced";
 }
 
 double now_ms() {

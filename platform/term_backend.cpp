@@ -353,7 +353,13 @@ class TermBackend : public Backend {
         last_frame_s_ = wall;
         out_.clear();
         kind_->encode(vram, dac, out_);
-        g_images_shown = g_remove_images[0] != 0;
+        // What the signal handlers write on the way out.
+        std::string bye = kind_->removal();
+        if (bye != g_remove_images) {
+            g_images_shown = 0;
+            std::snprintf(g_remove_images, sizeof g_remove_images, "%s", bye.c_str());
+        }
+        g_images_shown = !bye.empty();
         output_.send(out_);
     }
 
@@ -395,16 +401,17 @@ class TermBackend : public Backend {
         bool graphics = forced_ == PictureKind::Auto || forced_ == PictureKind::Kitty ||
                         forced_ == PictureKind::Sixel;
         if (!asked_ && graphics && isatty(STDIN_FILENO)) {
-            answers_ = ask_terminal(STDIN_FILENO, STDOUT_FILENO, kAskTimeoutMs, pending_);
+            // The Linux console prints what it does not understand.
+            const char* term = std::getenv("TERM");
+            bool console = term && std::strncmp(term, "linux", 5) == 0;
+            answers_ = ask_terminal(STDIN_FILENO, STDOUT_FILENO, kAskTimeoutMs, pending_,
+                                    console ? kTermQueriesPlain : kTermQueries);
             pending_since_s_ = wall_seconds();
         }
         asked_ = true;
         TermGeometry g = geometry();
         PictureKind k = choose_picture_kind(forced_, answers_, g.cell_w > 0 && g.cell_h > 0);
         if (!kind_ || kind_->kind() != k) kind_ = make_term_kind(k, truecolor_);
-        std::string bye;
-        kind_->remove(bye);
-        std::snprintf(g_remove_images, sizeof g_remove_images, "%s", bye.c_str());
         geometry_ = TermGeometry{0, 0, 0, 0};
     }
 

@@ -417,8 +417,9 @@ class Sixel : public TermKind {
 
     void invalidate() override { full_ = true; }
 
+    std::string removal() const override { return mode_saved_ ? "\x1b[?80r" : ""; }
     void remove(std::string& out) override {
-        if (mode_saved_) out += "\x1b[?80r";
+        out += removal();
         mode_saved_ = false;
     }
 
@@ -697,10 +698,10 @@ class Kitty : public TermKind {
         }
     }
 
-    void remove(std::string& out) override {
-        out += "\x1b_Ga=d,d=I,q=2,i=";
+    std::string removal() const override {
+        std::string out = "\x1b_Ga=d,d=I,q=2,i=";
         append_int(out, kKittyImageId);
-        out += "\x1b\\";
+        return out + "\x1b\\";
     }
 
   private:
@@ -748,6 +749,7 @@ std::unique_ptr<TermKind> make_term_kind(PictureKind kind, bool truecolor) {
 // ------------------------------------------------------------ detection
 
 const char kTermQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
+const char kTermQueriesPlain[] = "\x1b[16t\x1b[14t\x1b[c";
 
 bool parse_term_answers(std::string& input, TermAnswers& a) {
     std::string rest;
@@ -842,9 +844,10 @@ PictureKind choose_picture_kind(PictureKind forced, const TermAnswers& a, bool c
     return PictureKind::Quadrants;
 }
 
-TermAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& leftover) {
+TermAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& leftover,
+                         const char* queries) {
     TermAnswers a;
-    const char* q = kTermQueries;
+    const char* q = queries;
     size_t len = std::strlen(q);
     while (len > 0) {
         ssize_t n = write(out_fd, q, len);

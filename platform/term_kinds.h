@@ -42,9 +42,12 @@ class TermKind {
     // Appends what brings the terminal to this frame (nothing when it
     // already shows it).
     virtual void encode(const uint8_t* vram, const uint8_t (*dac)[3], std::string& out) = 0;
-    // Appends what removes the picture's images from the terminal (the
-    // graphics kinds; the blocks go with the alternate screen).
-    virtual void remove(std::string& out) { (void)out; }
+    // What removes the picture's images from the terminal and restores the
+    // modes it set, as things stand (the graphics kinds; the blocks go with
+    // the alternate screen).
+    virtual std::string removal() const { return {}; }
+    // Appends removal(); the terminal holds nothing of the picture after.
+    virtual void remove(std::string& out) { out += removal(); }
 };
 
 // A kind (not Auto). truecolor: the block kinds give 24-bit colours, else
@@ -90,6 +93,9 @@ struct TermAnswers {
 // The queries: kitty graphics (a=q), cell size, window size, then the
 // primary device attributes, which every terminal answers, last.
 extern const char kTermQueries[];
+// The same without the kitty query, for terminals known to print what they
+// do not understand (the Linux console).
+extern const char kTermQueriesPlain[];
 
 // Takes the answers out of what the terminal sent; what is left (keys typed
 // meanwhile, a partial answer) stays in `input`. Returns true once the
@@ -110,7 +116,8 @@ void answers_cell_size(const TermAnswers& a, int cols, int rows, int& cell_w, in
 // Sends the queries to the terminal (in_fd, out_fd: in raw mode) and reads
 // the answers until the device attributes come or timeout_ms pass. Bytes
 // that were no answer are appended to `leftover`.
-TermAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& leftover);
+TermAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& leftover,
+                         const char* queries = kTermQueries);
 
 // ------------------------------------------------------------ the output
 

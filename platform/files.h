@@ -1,7 +1,7 @@
 #pragma once
 // Data files the programs read (the font): looked for where the program was
-// started, then beside the program's own executable, so an installed program
-// finds the files installed with it.
+// started, then beside the program's own executable (the build tree), then in
+// the installed data directory, found relative to the executable.
 
 #include <cstdio>
 #include <string>
@@ -9,7 +9,8 @@
 namespace pc {
 
 // Opens the named file for binary reading: from the current directory
-// first, then from the executable's directory. A name with a directory part
+// first, then from the executable's directory, then from the installed data
+// directory beside it (EXE_DIR/../../share/mode13 by default). A name with a directory part
 // is opened only as given. nullptr when neither has it (a directory of
 // that name counts as nothing there).
 FILE* open_data_file(const char* name);

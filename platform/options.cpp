@@ -192,6 +192,9 @@ std::string options_help(const std::string& program) {
            "\n"
            "Machine options (the program's own help, where it has one, is /?):\n"
            "  --help                 this text\n"
+           "  --keys                 the program's keys\n"
+           "  --arg-NAME=VALUE       the program's argument NAME (as its settings page\n"
+           "                         names it), the ones before it at their defaults\n"
            "  --window               show the screen in a window (default with a display)\n"
            "  --term                 draw the screen in this terminal (default with no\n"
            "                         display when standard output is a terminal)\n"
@@ -241,6 +244,11 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
         auto no_value = [&]() { return !has_value; };
         if (name == "--help" && no_value()) {
             r.help = true;
+        } else if (name == "--keys" && no_value()) {
+            r.keys = true;
+        } else if (name.rfind("--arg-", 0) == 0 && name.size() > 6) {
+            if (!has_value) return fail("option " + name + " needs a value: " + a);
+            r.named_args.emplace_back(name.substr(6), value);
         } else if (name == "--window" && no_value()) {
             o.backend = BackendKind::Window;
         } else if (name == "--term" && no_value()) {
@@ -311,8 +319,9 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
                 return fail("option --max-time needs milliseconds: " + a);
             o.max_time = ms;
         } else {
-            bool known = name == "--help" || name == "--window" || name == "--term" ||
-                         name == "--headless" || name == "--fullscreen" || name == "--fail-alloc";
+            bool known = name == "--help" || name == "--keys" || name == "--window" ||
+                         name == "--term" || name == "--headless" || name == "--fullscreen" ||
+                         name == "--fail-alloc";
             if (known) return fail("option " + name + " takes no value: " + a);
             return fail("unknown option " + a + " (try --help)");
         }

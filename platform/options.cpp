@@ -194,7 +194,8 @@ std::string options_help(const std::string& program) {
            "  --help                 this text\n"
            "  --keys                 the program's keys\n"
            "  --arg-NAME=VALUE       the program's argument NAME (as its settings page\n"
-           "                         names it), the ones before it at their defaults\n"
+           "                         names it; also --arg-NAME VALUE), the ones before\n"
+           "                         it at their defaults\n"
            "  --window               show the screen in a window (default with a display)\n"
            "  --term                 draw the screen in this terminal (default with no\n"
            "                         display when standard output is a terminal)\n"
@@ -247,6 +248,8 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
         } else if (name == "--keys" && no_value()) {
             r.keys = true;
         } else if (name.rfind("--arg-", 0) == 0 && name.size() > 6) {
+            // Also as two words, the form a screen saver's settings page writes.
+            if (!has_value && i + 1 < argc) value = argv[++i], has_value = true;
             if (!has_value) return fail("option " + name + " needs a value: " + a);
             r.named_args.emplace_back(name.substr(6), value);
         } else if (name == "--window" && no_value()) {

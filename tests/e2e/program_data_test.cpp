@@ -106,6 +106,8 @@ TEST(ProgramData, NamedArgumentsTakeTheirPlaces) {
         {"fireworks", {"--arg-sparks=7", "--arg-fireworks=4"}, "Fireworks: 4 / Particles: 7"},
         {"snow", {"--arg-pattern=3"}, "Snw60 Ptn3"},
         {"snow", {"--arg-flakes=300", "--arg-pattern=2"}, "Snw300 Ptn2"},
+        // Two words, as the settings pages write them.
+        {"fireworks", {"--arg-sparks", "9", "--arg-fireworks", "2"}, "Fireworks: 2 / Particles: 9"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

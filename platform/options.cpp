@@ -249,7 +249,9 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
             r.keys = true;
         } else if (name.rfind("--arg-", 0) == 0 && name.size() > 6) {
             // Also as two words, the form a screen saver's settings page writes.
-            if (!has_value && i + 1 < argc) value = argv[++i], has_value = true;
+            // A machine option after it is no value.
+            if (!has_value && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+                value = argv[++i], has_value = true;
             if (!has_value) return fail("option " + name + " needs a value: " + a);
             r.named_args.emplace_back(name.substr(6), value);
         } else if (name == "--window" && no_value()) {

@@ -17,6 +17,7 @@
 #include "platform/hosts/terminal_mirror.h"
 #include "platform/hosts/tty.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/program_data.h"
 
 #ifndef MODE13_PROGRAM
 #error "MODE13_PROGRAM must name the program"
@@ -64,6 +65,16 @@ int main(int argc, char* argv[]) {
     if (parsed.help) {
         std::fputs(pc::options_help(m.program).c_str(), stdout);
         return 0;
+    }
+    if (parsed.keys) {
+        std::fputs(pc::key_table_text(m.program, pc::program_key_table).c_str(), stdout);
+        return 0;
+    }
+    std::string named_error;
+    if (!pc::place_named_arguments(pc::program_arguments, parsed.named_args, parsed.program_args,
+                                   named_error)) {
+        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), named_error.c_str());
+        return 2;
     }
     pc::Options& o = m.options;
     m.profile = &pc::profile_for(m.program);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/term_kinds.h"
+#include "platform/hosts/term_kinds.h"
 
 namespace {
 

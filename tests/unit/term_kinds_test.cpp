@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
-#include "platform/term_backend.h"
-#include "platform/term_kinds.h"
+#include "platform/hosts/term_kinds.h"
+#include "platform/hosts/term_picture.h"
+#include "platform/machine/options.h"
 #include "tests/support/run.h"
 
 namespace {

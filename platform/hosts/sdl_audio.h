@@ -1,0 +1,26 @@
+#pragma once
+// Sound through the host's sound card with SDL: the PC speaker's square
+// wave. The audio device is opened on the first tone, so a program that
+// never beeps never touches it.
+
+#include <cstdint>
+
+namespace pc {
+
+class SdlSpeaker {
+  public:
+    SdlSpeaker() = default;
+    SdlSpeaker(const SdlSpeaker&) = delete;
+    SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+    ~SdlSpeaker();
+    // Plays a square wave of hz for about ms, queued behind what is playing.
+    void play(uint32_t hz, double ms);
+
+  private:
+    bool open();
+    uint32_t device_ = 0;
+    bool failed_ = false;
+    double phase_ = 0;
+};
+
+}  // namespace pc

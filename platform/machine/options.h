@@ -41,11 +41,13 @@ struct Options {
     std::string out_dir = ".";
     std::string record;  // GIF file, empty for none
     std::string audio_in = "default";
-    std::string text_screen;            // text.bin to start from, empty for a blank screen
-    std::string window_id;              // host window to draw into, empty for our own
-    std::string term_picture = "auto";  // the terminal's kind of picture (term_kinds.h)
-    double max_time = -1;               // ms, < 0 for no limit
-    bool fail_alloc = false;            // the toolkit's allocation fails (tests)
+    std::string text_screen;  // text.bin to start from, empty for a blank screen
+    std::string window_id;    // host window to draw into, empty for our own
+    double max_time = -1;     // ms, < 0 for no limit
+    bool fail_alloc = false;  // the toolkit's allocation fails (tests)
+
+    // The terminal's kind of picture (hosts/term_kinds.h), "auto" to ask it.
+    std::string term_picture = "auto";
 };
 
 struct ParseResult {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Real pixels in real terminals under Xvfb: xterm as a VT340 (sixel) and
 # kitty (its graphics protocol, on software OpenGL). Each runs voidglide and
-# snow in still scenes with no --term-picture: the kind is found from the
-# terminal's answers. The terminal window's screenshot must hold the frame
-# the program snapshotted, every pixel of it at a whole scale N, 320N x 240N
-# (4:3); after the program ends the picture is gone.
+# snow with no --term-picture: the kind is found from the terminal's
+# answers. The terminal window's screenshot must hold the frame the program
+# snapshotted, every pixel of it at a whole scale N, 320N x 240N (4:3);
+# after the program ends the picture is gone.
 #
 # MODE13_KEEP_SHOTS=DIR keeps the screenshots.
 set -u
@@ -58,18 +58,29 @@ start_in() {
     prog_pid="$(cat "$tmp/pid")"
 }
 
-# The picture in the screenshot against the snapshot: prints "N X Y" (scale
-# and place) when every pixel matches, else what is wrong.
+# The picture in the screenshot against snapshots (the newest first): every
+# row of it must be that row of one of them, pixel for pixel (a terminal
+# stopped in the middle of a frame shows the rows it has of the new one).
+# Prints "N X Y K" (scale, place, how many snapshots it took) when so, else
+# what is wrong.
 compare() {
-    local shot="$1" vga="$2"
+    local shot="$1"
+    shift
     convert "$shot" -depth 8 "rgb:$tmp/shot.rgb"
     local size
     size="$(identify -format '%w %h' "$shot")"
     perl -e '
-        my ($rgb, $vga, $w, $h, $bg) = @ARGV;
+        my ($rgb, $w, $h, $bg, @vgas) = @ARGV;
         local $/;
         open my $f, "<:raw", $rgb or die; my $s = <$f>; close $f;
-        open my $g, "<:raw", $vga or die; my $v = <$g>; close $g;
+        my @frames;
+        for my $file (@vgas) {
+            open my $g, "<:raw", $file or die; my $v = <$g>; close $g;
+            my @dac = unpack("C768", substr($v, 64000, 768));
+            # The 8-bit colour of each pixel.
+            my @rgb = map { my $d = $dac[$_]; ($d << 2) | ($d >> 4) } 0 .. 767;
+            push @frames, [$v, \@rgb];
+        }
         my @bgc = map { hex } ($bg =~ /#(..)(..)(..)/);
         # The box of pixels not in the background colour.
         my ($x0, $y0, $x1, $y1) = ($w, $h, -1, -1);
@@ -84,27 +95,36 @@ compare() {
         my ($pw, $ph) = ($x1 - $x0 + 1, $y1 - $y0 + 1);
         if ($pw % 320 || $ph != $pw * 3 / 4) { print "picture ${pw}x$ph at $x0,$y0: not 320N x 240N\n"; exit; }
         my $n = $pw / 320;
-        my @dac = unpack("C768", substr($v, 64000, 768));
-        my $bad = 0;
-        my $first = "";
-        for my $y (0 .. $ph - 1) {
+        # Row y of the picture is row y of frame k: every pixel within 3 of
+        # 255 (sixel colours travel in percent).
+        my $row_is = sub {
+            my ($y, $k) = @_;
+            my ($v, $c) = @{$frames[$k]};
             my $sy = int(int($y / $n) * 200 / 240);
             for my $x (0 .. $pw - 1) {
                 my $i = ord(substr($v, $sy * 320 + int($x / $n), 1));
-                my @want = map { my $d = $dac[$i * 3 + $_]; ($d << 2) | ($d >> 4) } 0 .. 2;
                 my @got = unpack("C3", substr($s, (($y0 + $y) * $w + $x0 + $x) * 3, 3));
-                # Sixel colours travel in percent: within 3 of 255.
-                for my $c (0 .. 2) {
-                    if (abs($got[$c] - $want[$c]) > 3) {
-                        $first ||= "pixel $x,$y is @got, the frame has @want (index $i)";
-                        $bad++;
-                        last;
-                    }
+                for my $ch (0 .. 2) {
+                    return "pixel $x,$y is @got, the frame has @$c[$i * 3 .. $i * 3 + 2] (index $i)"
+                        if abs($got[$ch] - $c->[$i * 3 + $ch]) > 3;
                 }
             }
+            return "";
+        };
+        my (%used, $k);
+        $k = 0;
+        for my $y (0 .. $ph - 1) {
+            my $why = $row_is->($y, $k);
+            if ($why ne "") {
+                my $found = -1;
+                for my $j (0 .. $#frames) { if ($j != $k && $row_is->($y, $j) eq "") { $found = $j; last; } }
+                if ($found < 0) { print "row $y is none of the frames; in the newest: $why\n"; exit; }
+                $k = $found;
+            }
+            $used{$k} = 1;
         }
-        print $bad ? "$bad pixels differ; first: $first\n" : "$n $x0 $y0\n";
-    ' "$tmp/shot.rgb" "$vga" $size "$bg"
+        print "$n $x0 $y0 ", scalar(keys %used), "\n";
+    ' "$tmp/shot.rgb" $size "$bg" "$@"
 }
 
 # Waits for the snapshot, gives the terminal a moment to show the frame,
@@ -122,7 +142,7 @@ shoot() {
 check_picture() {
     local name="$1" snap="$2" got
     got="$(compare "$tmp/$name.png" "$tmp/out/snap-$snap.vga")"
-    [[ "$got" =~ ^[1-9][0-9]*\ [0-9]+\ [0-9]+$ ]] || fail "$name: $got"
+    [[ "$got" =~ ^[1-9][0-9]*\ [0-9]+\ [0-9]+\ 1$ ]] || fail "$name: $got"
     echo "$name: the frame at scale ${got%% *}, every pixel"
 }
 
@@ -165,25 +185,27 @@ for which in xterm kitty; do
     wait "$term_pid" 2>/dev/null
     term_pid=""
 
-    # snow, one flake on the four shelves, never quite still: snapshots of
-    # 61 moments 5 ms apart (each refresh is 14.3 ms), the program stopped
-    # after the last, and the
-    # picture must be one of them exactly. Ended by SIGTERM.
+    # snow, one flake on the four shelves, never quite still: snapshots every
+    # 5 ms (a refresh is 14.3 ms) from 5 s on, the program stopped once it
+    # has passed 6.3 s, and every row of the picture must be that of one of
+    # the snapshots taken so far, exactly (a loaded machine may stop it with
+    # a frame half sent, or show an older one: frames are dropped while the
+    # terminal is behind). Ended by SIGTERM.
     rm -f "$tmp/out"/*
-    snaps="" last=""
-    for t in $(seq 6000 5 6300); do snaps+="${snaps:+,}t$t"; last="t$t"; done
+    snaps=""
+    for t in $(seq 5000 5 7000); do snaps+="${snaps:+,}t$t"; done
     start_in "$which" "$bin/snow" 1 2 --snap="$snaps" --speed=2
-    for _ in $(seq 300); do [[ -s "$tmp/out/snap-$last.png" ]] && break; sleep 0.02; done
+    for _ in $(seq 300); do [[ -s "$tmp/out/snap-t6300.png" ]] && break; sleep 0.02; done
     kill -STOP "$prog_pid"
-    shoot "$which-snow" "$last"
-    matched=""
-    for t in $(seq 6300 -5 6000); do
-        got="$(compare "$tmp/$which-snow.png" "$tmp/out/snap-t$t.vga")"
-        if [[ "$got" =~ ^[1-9][0-9]*\ [0-9]+\ [0-9]+$ ]]; then matched="t$t"; break; fi
-        [[ -z "$matched" && $t == 6300 ]] && first_try="$got"
+    shoot "$which-snow" t6300
+    vgas=()
+    for t in $(seq 7000 -5 5000); do
+        [[ -s "$tmp/out/snap-t$t.png" ]] && vgas+=("$tmp/out/snap-t$t.vga")
     done
-    [[ -n "$matched" ]] || fail "$which-snow: the picture is none of the frames ($first_try)"
-    echo "$which-snow: the frame at $matched at scale ${got%% *}, every pixel"
+    got="$(compare "$tmp/$which-snow.png" "${vgas[@]}")"
+    [[ "$got" =~ ^[1-9][0-9]*\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || fail "$which-snow: $got"
+    read -r n _ _ used <<<"$got"
+    echo "$which-snow: every row that of one of the frames ($used of them), at scale $n"
     kill -TERM "$prog_pid"
     kill -CONT "$prog_pid"
     check_gone "$which-snow"

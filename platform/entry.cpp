@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio_in.h"
 #include "platform/image_out.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -67,6 +68,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     pc::Options& o = m.options;
+    if (o.audio_in == "list") return pc::audio_in_list(stdout);
+    if (std::string error; !pc::audio_in_check(o.audio_in, error)) {
+        std::fprintf(stderr, "%s: option --audio-in: %s\n", m.program.c_str(), error.c_str());
+        return 2;
+    }
     m.profile = &pc::profile_for(m.program);
     m.headless = o.backend == pc::BackendKind::Headless;
     if (!o.clock_set && !m.headless) o.clock = int64_t(std::time(nullptr));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/sdl_audio.h"
 
 namespace pc {
 
@@ -29,7 +30,8 @@ struct Speaker {
     double start_ns = 0;
     std::vector<Tone> log;
     SDL_AudioDeviceID device = 0;
-    bool audio_failed = false;
+    bool audio_failed = false;  // no device at the first tone: silent for the run
+    double retry_at = 0;        // wall time of the next try after a loss
     double phase = 0;
 };
 
@@ -38,24 +40,36 @@ Speaker& sp() {
     return s;
 }
 
+// The output device, opened at the first tone, so that a run that never
+// beeps never touches the host's audio. No device is said once; a device
+// that goes away (its sound server stopped) is opened again at a later
+// tone, at most once a second.
 bool open_audio() {
     Speaker& s = sp();
-    if (s.device) return true;
-    if (s.audio_failed) return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        s.audio_failed = true;
-        return false;
+    if (s.device && sdl_audio_lost(s.device)) {
+        sdl_audio_close(s.device);
+        s.device = 0;
+        s.retry_at = wall_seconds() + 1;
     }
+    if (s.device) return true;
+    if (s.audio_failed || wall_seconds() < s.retry_at) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
-    s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!s.device || have.format != AUDIO_S16SYS || have.channels != 1) {
-        if (s.device) SDL_CloseAudioDevice(s.device);
+    std::string error;
+    s.device = sdl_audio_open(nullptr, false, want, have, 0, error);
+    if (s.device && (have.format != AUDIO_S16SYS || have.channels != 1)) {
+        sdl_audio_close(s.device);
         s.device = 0;
-        s.audio_failed = true;
+        error = "no 16-bit mono output";
+    }
+    if (!s.device) {
+        if (s.retry_at == 0)
+            audio_warn("no sound output device (" + error + "); the speaker is silent");
+        s.audio_failed = s.retry_at == 0;
+        s.retry_at = wall_seconds() + 1;
         return false;
     }
     SDL_PauseAudioDevice(s.device, 0);
@@ -114,10 +128,8 @@ void speaker_off() {
 void speaker_shutdown() {
     end_tone();
     Speaker& s = sp();
-    if (s.device) {
-        SDL_CloseAudioDevice(s.device);
-        s.device = 0;
-    }
+    sdl_audio_close(s.device);
+    s.device = 0;
 }
 
 void write_tone_log(const std::string& dir) {

@@ -64,6 +64,9 @@ TEST(AudioIn, ParsesSources) {
         {"sine:440:128", false, K::Sine, "", 440, 64},
         {"sine:440:", false, K::Sine, "", 440, 64},
         {"sine:-5", false, K::Sine, "", 0, 64},
+        {"sine:nan", false, K::Sine, "", 0, 64},
+        {"sine:440:500", false, K::Sine, "", 440, 64},
+        {"list", true, K::List, "", 0, 64},
         {"songs/Song.WAV", true, K::File, "songs/Song.WAV", 0, 64},
         {"USB Audio Analog Stereo", true, K::Device, "USB Audio Analog Stereo", 0, 64},
     };
@@ -80,6 +83,21 @@ TEST(AudioIn, ParsesSources) {
         EXPECT_DOUBLE_EQ(source.hz, c.hz) << c.text;
         EXPECT_DOUBLE_EQ(source.amplitude, c.amplitude) << c.text;
     }
+}
+
+// A file that exists is a file, whatever its name; a name that is no file
+// and does not end in .wav is a capture device.
+TEST(AudioIn, ExistingFilesAreFiles) {
+    char path[] = "/tmp/dsp_audio_notes_XXXXXX";
+    int fd = mkstemp(path);
+    close(fd);
+    pc::AudioSource source;
+    std::string error;
+    ASSERT_TRUE(pc::parse_audio_in(path, source, error));
+    EXPECT_EQ(source.kind, pc::AudioSource::File);
+    std::remove(path);
+    ASSERT_TRUE(pc::parse_audio_in(path, source, error));
+    EXPECT_EQ(source.kind, pc::AudioSource::Device);
 }
 
 TEST(AudioIn, GeneratedSourcesAndHeadlessDevices) {
@@ -129,6 +147,46 @@ TEST(AudioIn, WavFilesOfAnyFormatBecome8BitMono) {
     EXPECT_EQ(pc::audio_in_sample(99), 200);
     EXPECT_EQ(pc::audio_in_sample(100), 128);
     pc::audio_in_shutdown();
+}
+
+// A WAV of a header alone holds no sound: it is refused, not read from
+// nothing.
+TEST(AudioIn, WavWithoutSamplesIsRefused) {
+    for (const WavFormat& f : {WavFormat{11025, 1, 8}, WavFormat{44100, 2, 16}}) {
+        std::string path = write_wav(f, 0, 0);
+        std::vector<uint8_t> out{1, 2, 3};
+        std::string error;
+        EXPECT_FALSE(pc::load_wav_u8_mono(path, pc::kDspInputRate, out, error)) << f.rate;
+        EXPECT_NE(error.find("no samples"), std::string::npos) << error;
+        EXPECT_FALSE(pc::audio_in_check(path, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        std::remove(path.c_str());
+    }
+}
+
+// The check before the run loads the file; the run hears what was loaded,
+// even if the file is gone by then.
+TEST(AudioIn, CheckedFileIsWhatTheRunHears) {
+    std::string path = write_wav({pc::kDspInputRate, 1, 8}, 100, 77);
+    std::string error;
+    ASSERT_TRUE(pc::audio_in_check(path, error)) << error;
+    std::remove(path.c_str());
+    pc::audio_in_start(path, false);
+    EXPECT_EQ(pc::audio_in_sample(50), 77);
+    pc::audio_in_shutdown();
+    struct Case {
+        const char* value;
+        bool ok;
+    } cases[] = {{"sine:440", true},  {"silence", true},
+                 {"default", true},   {"list", true},
+                 {"sine:-1", false},  {"sine:1:200", false},
+                 {"sine:nan", false}, {"/nonexistent/a.wav", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(pc::audio_in_check(c.value, error), c.ok) << c.value;
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind(c.value, 0), 0u) << error;
+        }
+    }
 }
 
 TEST(AudioIn, UnreadableFileIsSilence) {

@@ -2,7 +2,7 @@
 # With no sound server to reach (and, on a test machine, no sound card),
 # live programs in a window under Xvfb say at most one line of their own
 # about sound, and never pass on the audio libraries' lines ("ALSA lib
-# ..."): one line when bounce3d beeps, none when it does not; one line when
+# ..."): none when bounce3d beeps (the beeps are just not heard), one when
 # glowbugs listens to the default capture device, none for a generated
 # source.
 set -u
@@ -46,7 +46,7 @@ run() {
     fi
 }
 
-run bounce3d 1 "no sound output device" --input="$minus t1500 key Esc"
+run bounce3d 0 "" --input="$minus t1500 key Esc"
 run bounce3d 0 "" --input="t1000 key Esc"
 run glowbugs 1 "no sound capture device" --audio-in=default --input="t1500 key Esc"
 run glowbugs 0 "" --audio-in=sine:440 --input="t1000 key Esc"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_in.h"
-#include "platform/dsp_card.h"
+#include "platform/devices/dsp_card.h"
+#include "platform/hosts/audio_in.h"
 #include "tests/support/wav.h"
 
 namespace {

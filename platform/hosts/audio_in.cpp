@@ -53,7 +53,6 @@ void say(const std::string& what) {
 
 struct ServerSource {
     std::string name, description;
-    bool monitor = false;
 };
 
 // The sources of the PulseAudio server SDL talks to (PulseAudio itself or
@@ -84,8 +83,7 @@ std::vector<ServerSource> server_sources() {
                 auto take = [](pa_context*, const pa_source_info* info, int eol, void* user) {
                     if (eol || !info) return;
                     static_cast<std::vector<ServerSource>*>(user)->push_back(
-                        {info->name ? info->name : "", info->description ? info->description : "",
-                         info->monitor_of_sink != PA_INVALID_INDEX});
+                        {info->name ? info->name : "", info->description ? info->description : ""});
                 };
                 pa_operation* op = pa_context_get_source_info_list(context, take, &found);
                 while (op && pa_operation_get_state(op) == PA_OPERATION_RUNNING && turn()) {
@@ -392,7 +390,9 @@ std::unique_ptr<SoundInput> open_sound_input(const std::string& text, bool live)
             auto capture = std::make_unique<Capture>(
                 source.kind == AudioSource::Device ? source.name : std::string());
             if (!capture->open(error))
-                say("no " + capture->what() + " (" + error + "); the sound card hears silence");
+                say("no " + capture->what() + " (" + error + "); the sound card hears silence" +
+                    (source.kind == AudioSource::Device ? " (--audio-in=list names the devices)"
+                                                        : ""));
             return capture;
         }
     }

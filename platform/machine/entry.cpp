@@ -83,6 +83,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     m.profile = &pc::profile_for(m.program);
+    m.key_help =
+        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
     bool headless = o.backend == pc::BackendKind::Headless;
     m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
     m.sound_input_opener = pc::open_sound_input;

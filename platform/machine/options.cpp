@@ -345,6 +345,11 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
         std::string name = a.substr(0, eq);
         bool has_value = eq != std::string::npos;
         std::string value = has_value ? a.substr(eq + 1) : "";
+        // The screen saver's settings dialog starts its preview with the
+        // window id as a second word.
+        if (name == "--window-id" && !has_value && i + 1 < argc &&
+            std::strncmp(argv[i + 1], "--", 2) != 0)
+            value = argv[++i], has_value = true, a += " " + value;
         // An argument of the program by name, also as two words (the form a
         // screen saver's settings page writes); a machine option after it
         // is no value.

@@ -23,8 +23,11 @@ std::vector<std::string> wrap(const std::string& text, size_t width) {
         if (nl == std::string::npos) nl = text.size();
         std::string line = text.substr(start, nl - start);
         start = nl + 1;
-        size_t indent = line.find("  ");
-        indent = indent == std::string::npos ? 2 : line.find_first_not_of(' ', indent);
+        // The continuation starts under the second column (after the first
+        // gap of two blanks past the line's indentation).
+        size_t first = line.find_first_not_of(' ');
+        size_t gap = first == std::string::npos ? first : line.find("  ", first);
+        size_t indent = gap == std::string::npos ? first : line.find_first_not_of(' ', gap);
         if (indent == std::string::npos || indent > width / 2) indent = 2;
         while (line.size() > width) {
             size_t cut = line.rfind(' ', width);
@@ -50,14 +53,16 @@ void draw_text_box(const Frame& in, const std::string& text, Frame& out) {
     int box_w = int(width) + 2, box_h = int(lines.size()) + 2;
     int left = (kCols - box_w) / 2, top = (kRows - box_h) / 2;
 
-    // The two entries the picture uses least become the box's black and white.
+    // The two entries the picture uses least become the box's dark blue and
+    // white.
     int count[256] = {};
     for (uint8_t p : in.pixels) ++count[p];
     int order[256];
     for (int i = 0; i < 256; ++i) order[i] = i;
     std::stable_sort(order, order + 256, [&](int a, int b) { return count[a] < count[b]; });
     uint8_t ground = uint8_t(order[0]), ink = uint8_t(order[1]);
-    std::memset(out.dac[ground], 0, 3);
+    out.dac[ground][0] = out.dac[ground][1] = 0;
+    out.dac[ground][2] = 24;
     std::memset(out.dac[ink], 63, 3);
 
     for (int y = top * 8; y < (top + box_h) * 8; ++y)

@@ -115,6 +115,9 @@ bool is_sdl_capture_device(const std::string& name) {
 std::string server_source_for(const std::string& name) {
     std::string error;
     if (!sdl_audio_start(error) || !sdl_audio_on_sound_server()) return "";
+    // The server's own aliases: @DEFAULT_MONITOR@ (the default sink's
+    // monitor), @DEFAULT_SOURCE@.
+    if (name.size() > 2 && name.front() == '@' && name.back() == '@') return name;
 #ifdef MODE13_HAVE_PULSE
     std::vector<ServerSource> sources = server_sources();
     for (const ServerSource& s : sources)
@@ -515,6 +518,8 @@ int audio_in_list(std::FILE* out) {
     std::vector<ServerSource> sources;
     if (sdl_audio_on_sound_server()) sources = server_sources();
     int listed = error.empty() ? 1 : 0;
+    if (!sources.empty())
+        std::fprintf(out, "@DEFAULT_MONITOR@\twhat the default output plays (its monitor)\n");
     for (const ServerSource& s : sources)
         std::fprintf(out, "%s\t%s\n", s.name.c_str(), s.description.c_str());
     listed += int(sources.size());

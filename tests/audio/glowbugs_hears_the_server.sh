@@ -2,8 +2,8 @@
 # glowbugs live in a window under Xvfb, listening to a private PulseAudio
 # server: a tone played into the server's null sink moves the swarm, while
 # silence keeps it still. The sink's monitor is chosen by the server's name
-# for it, the other source by the name --audio-in=list gives and by SDL's
-# description. The server stopped mid-run is said once and heard as
+# for it and by the server's alias of the default sink's monitor, the other
+# source by the name --audio-in=list gives and by SDL's description. The server stopped mid-run is said once and heard as
 # silence; started again, it is heard again.
 set -u
 bin="$1"
@@ -91,6 +91,7 @@ echo "--audio-in=list:"
 cat "$tmp/list"
 [[ -s "$tmp/err" ]] && fail "list: standard error: $(cat "$tmp/err")"
 grep -q $'^default\t' "$tmp/list" || fail "list: no default device"
+grep -q $'^@DEFAULT_MONITOR@\t' "$tmp/list" || fail "list: no default monitor"
 grep -q $'^sink.monitor\tMonitor of ' "$tmp/list" || fail "list: no monitor"
 grep -qx $'mic\tMicrophone' "$tmp/list" || fail "list: no mic"
 [[ $(grep -c 'Microphone' "$tmp/list") -eq 1 ]] || fail "list: the mic twice"
@@ -101,6 +102,7 @@ check_hears sink.monitor silence still
 check_hears "$mic" tone moves
 check_hears Microphone tone moves
 check_hears default tone moves
+check_hears @DEFAULT_MONITOR@ tone moves
 
 # The server goes away at 3.5 s and is back at 7.5 s.
 pulse_play "$tmp/tone.raw"

@@ -1,17 +1,19 @@
 // SDL's audio started quietly, for the speaker and the sound input.
 //
-// Two kinds of noise come out of the libraries under SDL when there is no
-// sound server and no card: ALSA's error handler prints "ALSA lib ..." lines
-// (eight of them for one failed open, and again whenever SDL's device
-// watcher asks ALSA for its devices), and the other back ends print a line
-// or two while they connect. ALSA's lines are stopped at their source for
-// the whole run: libasound, loaded here before SDL loads it (the same copy
-// then serves SDL), gets a handler that drops them. ALSA is looked up at run
-// time, as SDL does, so the build needs no ALSA headers and a machine
-// without ALSA loses nothing. The rest only ever speak while SDL starts,
-// opens or closes a device, so standard error points at /dev/null just for
-// those calls. Redirecting alone would miss ALSA's later lines from SDL's
-// threads; ALSA's handler alone would miss the other libraries.
+// With no sound server and no card, the libraries under SDL talk on
+// standard error: ALSA's error handler prints eight "ALSA lib ..." lines for
+// one failed open, and the other back ends a line or two while they
+// connect. Two measures, each covering what the other cannot:
+// - Standard error points at /dev/null while SDL starts, opens or closes a
+//   device: every library is quiet in the calls where they all talk.
+// - ALSA can also speak later, from SDL's audio threads, while a device
+//   plays or records and fails under it, outside any call of ours. So
+//   libasound, loaded here before SDL loads it (SDL then uses this same
+//   copy), gets an error handler that drops its lines for the whole run.
+//   It is looked up at run time, as SDL does, so the build needs no ALSA
+//   headers and a machine without ALSA loses nothing.
+// Redirecting standard error for the whole run instead would also hide our
+// own messages and the sanitizers' reports.
 
 #include "platform/hosts/sdl_audio.h"
 

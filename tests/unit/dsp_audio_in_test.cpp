@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -260,6 +261,42 @@ TEST(AudioIn, NoCaptureDeviceIsSilenceSaidOnce) {
     size_t first = said.find("no sound capture device");
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("no sound capture device", first + 1), std::string::npos) << said;
+}
+
+// A capture device missing at the start is tried again once a second and
+// heard as soon as it is there: SDL's file-fed device appears when its file
+// does. Said once, when it was missing.
+TEST(AudioIn, MissingCaptureDeviceIsHeardOnceItAppears) {
+    char dir[] = "/tmp/dsp_capture_late_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/capture.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", path.c_str(), 1);
+    unsetenv("SDL_DISKAUDIODELAY");
+    testing::internal::CaptureStderr();
+    pc::audio_in_start("default", true);
+    EXPECT_EQ(pc::audio_in_sample(0), 128);
+    std::vector<uint8_t> level(pc::kDspInputRate * 8, 77);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(level.data(), 1, level.size(), f);
+    std::fclose(f);
+    // The next try is within a second; a few seconds bound the wait.
+    int got = 128;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int64_t k = 0;
+    while (got == 128 && std::chrono::steady_clock::now() < give_up) {
+        got = pc::audio_in_sample(k += 10);
+        if (got == 128) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    pc::audio_in_shutdown();
+    unsetenv("SDL_AUDIODRIVER");
+    std::remove(path.c_str());
+    rmdir(dir);
+    EXPECT_EQ(got, 77) << "the device was not opened once it was there";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("no sound capture device"), std::string::npos) << said;
 }
 
 }  // namespace

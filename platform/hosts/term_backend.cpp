@@ -40,7 +40,11 @@ class TermDisplay : public Display {
     bool on_terminal() const override { return true; }
 
     void present(const Frame& frame) override {
-        if (!tty::picture_is_on()) return;
+        if (!tty::picture_shown()) return;
+        if (tty::take_redraw()) {
+            picture_.invalidate();
+            shown_ = false;
+        }
         if (tty::take_resized()) {
             int cols = 80, rows = 24;
             tty::size(cols, rows);
@@ -61,7 +65,7 @@ class TermDisplay : public Display {
     }
 
     void pump(InputSink& sink) override {
-        if (!tty::picture_is_on()) return;
+        if (!tty::picture_shown()) return;
         events_.clear();
         tty::read_input(events_);
         for (const TermEvent& e : events_) handle(e, sink);

@@ -142,6 +142,7 @@ void sync() {
         while (m.clock.next_retrace_ns <= now) m.clock.next_retrace_ns += kRetracePeriodNs;
         on_retrace(m, now);
     }
+    if (m.pending_signal && !m.shut_down) end_run(0);
     if (m.interrupts != m.interrupts_seen) {
         m.interrupts_seen = m.interrupts;
         m.key(bios_key::kEsc);  // Ctrl-C asks the program to end as Esc would

@@ -154,8 +154,14 @@ void write_snapshot(const std::string& name) {
     std::string path = m.options.out_dir + "/snaps.txt";
     FILE* f = std::fopen(path.c_str(), "ab");
     bool ok = f && std::fprintf(f, "snap-%s %.3f\n", name.c_str(), now_ns() / 1e6) > 0;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) report_output_error("cannot write " + path);
+    int err = ok ? 0 : errno;
+    if (f && std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        report_output_error("cannot write " + path +
+                            (err ? ": " + std::string(std::strerror(err)) : std::string()));
 }
 
 void shutdown_machine() {

@@ -115,7 +115,7 @@ class TermDisplay : public Display {
 
 std::unique_ptr<Display> make_term_display(const Options&, std::string& error) {
     if (!tty::can_draw()) {
-        error = "standard output is not a terminal that can draw";
+        error = tty::can_draw_reason();
         return nullptr;
     }
     return std::make_unique<TermDisplay>();

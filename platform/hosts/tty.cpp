@@ -198,8 +198,14 @@ void install_job_control() {
 }
 
 bool can_draw() {
+    return can_draw_reason().empty();
+}
+
+std::string can_draw_reason() {
+    if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
     const char* term = std::getenv("TERM");
-    return isatty(STDOUT_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
+    if (term && std::strcmp(term, "dumb") == 0) return "the terminal cannot draw (TERM=dumb)";
+    return {};
 }
 
 bool input_is_terminal() {

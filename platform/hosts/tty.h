@@ -4,6 +4,7 @@
 // reports), reading and decoding what is typed, writing, its size, and the
 // way back on every exit, signals included.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,8 @@ void install_job_control();
 
 // Standard output is a terminal that takes escape sequences (not TERM=dumb).
 bool can_draw();
+// Why it cannot, in a few words; empty when it can.
+std::string can_draw_reason();
 bool input_is_terminal();
 
 // Keys one by one without echo; Ctrl-C still raises SIGINT and Ctrl-Z is a

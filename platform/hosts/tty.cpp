@@ -130,8 +130,7 @@ void apply_picture() {
     g_redraw = 1;
 }
 
-// Gives the terminal back as it was found (async-signal-safe): for a stop,
-// and for the end.
+// Gives the terminal back as it was found, for a stop (async-signal-safe).
 void give_back() {
     g_stops = g_stops + 1;
     if (g_picture) {

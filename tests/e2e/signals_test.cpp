@@ -62,6 +62,7 @@ TEST(Signals, EachFinishesTheRunThenKillsIt) {
         std::string dir = m13test::temp_dir("signal");
         // puddle never ends by itself: the signal always finds it running.
         Spawned s = spawn("puddle", {"--headless", "--out=" + dir, "--record=x.gif"});
+        m13test::ReapOnExit reap(s);
         ASSERT_TRUE(recording_started(dir)) << c.what;
         sleep_ms(300);
         for (int sig : c.signals) kill(s.pid, sig);
@@ -80,6 +81,7 @@ TEST(Signals, CtrlCTwiceFinishesTheRun) {
     for (int gap_ms : {0, 1, 20}) {
         std::string dir = m13test::temp_dir("sigint");
         Spawned s = spawn("puddle", {"--headless", "--out=" + dir, "--record=x.gif"});
+        m13test::ReapOnExit reap(s);
         ASSERT_TRUE(recording_started(dir));
         sleep_ms(300);
         kill(s.pid, SIGINT);
@@ -103,6 +105,7 @@ TEST(Signals, ClosedPipeOnStandardOutputEndsLikeAnyPipeline) {
     o.out_fd = fds[1];
     Spawned s = spawn("fireworks",
                       {"--headless", "--out=" + dir, "--record=x.gif", "--input=t3000 key Esc"}, o);
+    m13test::ReapOnExit reap(s);
     close(fds[1]);
     Ended e = m13test::wait_end(s, 60);
     ASSERT_FALSE(e.hung);
@@ -123,6 +126,7 @@ TEST(Signals, ARunStuckInAWriteStillEnds) {
         int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
         Spawned s = spawn("puddle", {"--headless", "--out=" + dir, "--record=" + fifo});
+        m13test::ReapOnExit reap(s);
         // Full once the pipe's 64 KiB are written: puddle records far more
         // than that in a second.
         sleep_ms(1000);

@@ -66,6 +66,13 @@ Spawned spawn(const std::string& program, const std::vector<std::string>& args,
     return s;
 }
 
+ReapOnExit::~ReapOnExit() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 Ended wait_end(const Spawned& s, double seconds) {
     Ended e;
     int st = 0;

@@ -34,6 +34,16 @@ struct Ended {
 // bin/PROGRAM with exactly these arguments.
 Spawned spawn(const std::string& program, const std::vector<std::string>& args,
               const SpawnOptions& options = {});
+// Kills and reaps the spawned process when it is still there at the end of
+// the scope, so that a test that fails half-way leaves nothing running.
+struct ReapOnExit {
+    explicit ReapOnExit(const Spawned& s) : pid(s.pid) {}
+    ~ReapOnExit();
+    ReapOnExit(const ReapOnExit&) = delete;
+    ReapOnExit& operator=(const ReapOnExit&) = delete;
+    pid_t pid;
+};
+
 // Waits at most `seconds` (then SIGKILL: hung).
 Ended wait_end(const Spawned& s, double seconds);
 // spawn + wait_end.

@@ -102,6 +102,14 @@ void fill_standard_descriptors() {
 }
 
 void install_signal_handlers() {
+    // A parent may have started the process with signals blocked (the mask
+    // is inherited): those that end or stop the run must come through, and
+    // the grace alarm with them.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTSTP, SIGCONT})
+        sigaddset(&ours, sig);
+    sigprocmask(SIG_UNBLOCK, &ours, nullptr);
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     // Writes and reads cut by a signal go on: the run decides at its next

@@ -3,7 +3,7 @@
 # Only packages that are missing are installed, so a prepared machine pays nothing.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgif-dev libpng-dev)
+build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgif-dev libpng-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux)
 
 want=("${build_pkgs[@]}")

@@ -16,6 +16,7 @@
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/terminal_mirror.h"
 #include "platform/hosts/tty.h"
+#include "platform/hosts/x11_link.h"
 #include "platform/machine/machine.h"
 
 #ifndef MODE13_PROGRAM
@@ -50,6 +51,10 @@ void on_fatal(int sig) {
     raise(sig);
 }
 
+bool headless_or_term(const pc::Options& o) {
+    return o.backend == pc::BackendKind::Headless || o.backend == pc::BackendKind::Term;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -66,6 +71,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     pc::Options& o = m.options;
+    if (std::string e; !headless_or_term(o) && !pc::x11::check_host_window(o, e)) {
+        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), e.c_str());
+        return 2;
+    }
     m.profile = &pc::profile_for(m.program);
     bool headless = o.backend == pc::BackendKind::Headless;
     m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);

@@ -109,10 +109,10 @@ void text_cells_write(int left, int top, int right, int bottom, const uint8_t* c
 // ---------------------------------------------------------------- files
 
 // Data files the programs read (the font): looked for where the program was
-// started, then beside the program's own executable, so an installed program
-// finds the files installed with it. A name with a directory part is opened
-// only as given. Only a regular file opens; nullptr when neither place has
-// one.
+// started, then beside the program's own executable (the build tree), then in
+// the installed data directory found from the executable (EXE_DIR/../../
+// share/mode13 by default). A name with a directory part is opened only as
+// given. Only a regular file opens; nullptr when no place has one.
 FILE* open_data_file(const char* name);
 
 // The directory of the running executable, without a trailing slash; empty

@@ -3,8 +3,9 @@
 # Only packages that are missing are installed, so a prepared machine pays nothing.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgif-dev libpng-dev)
-test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux)
+build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgif-dev libpng-dev scdoc)
+test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux
+           libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi

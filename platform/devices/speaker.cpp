@@ -15,8 +15,11 @@ void end_tone() {
     double now = now_ns();
     double length = (now - s.start_ns) / 1e6;
     s.on = false;
-    s.log.push_back({s.start_ns / 1e6, s.hz, length});
-    m.host->tone(s.hz, length);
+    // A live run is heard; a run on virtual time alone keeps the log.
+    if (m.host->live())
+        m.host->tone(s.hz, length);
+    else
+        s.log.push_back({s.start_ns / 1e6, s.hz, length});
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ class InputSink {
     virtual void mouse_motion(int dx, int dy) = 0;
     // 0 left, 1 middle, 2 right.
     virtual void mouse_button(int button, bool down) = 0;
+    // The Pause key: the machine stands still until the next key. It never
+    // reaches the keyboard buffer, as on the PC.
+    virtual void pause() {}
 
   protected:
     ~InputSink() = default;

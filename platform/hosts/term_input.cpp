@@ -9,83 +9,69 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kEscByte = 0x1B;
+
+using namespace bios_key;
 
 // Keys ending in a letter: CSI A (with or without modifier parameters) and
 // SS3 A alike.
+struct LetterKey {
+    char final;
+    uint16_t word;
+};
+constexpr LetterKey kLetterKeys[] = {
+    {'A', kUp},
+    {'B', kDown},
+    {'C', kRight},
+    {'D', kLeft},
+    {'H', kHome},
+    {'F', kEnd},
+    {'P', function_key(1)},
+    {'Q', function_key(2)},
+    {'R', function_key(3)},
+    {'S', function_key(4)},
+    {'Z', kShiftTab},
+};
+
 uint16_t letter_key(char fin) {
-    switch (fin) {
-        case 'A':
-            return bios_key::kUp;
-        case 'B':
-            return bios_key::kDown;
-        case 'C':
-            return bios_key::kRight;
-        case 'D':
-            return bios_key::kLeft;
-        case 'H':
-            return bios_key::kHome;
-        case 'F':
-            return bios_key::kEnd;
-        case 'P':
-            return bios_key::function_key(1);
-        case 'Q':
-            return bios_key::function_key(2);
-        case 'R':
-            return bios_key::function_key(3);
-        case 'S':
-            return bios_key::function_key(4);
-        case 'Z':
-            return bios_key::kShiftTab;
-        default:
-            return 0;
-    }
+    for (const LetterKey& k : kLetterKeys)
+        if (k.final == fin) return k.word;
+    return 0;
 }
 
-// Keys of the form CSI n ~ (the editing block and F5..F12).
+// Keys of the form CSI n ~: the editing block, F1..F4 of older terminals,
+// and F5..F12.
+struct TildeKey {
+    int number;
+    uint16_t word;
+};
+constexpr TildeKey kTildeKeys[] = {
+    {1, kHome},
+    {7, kHome},
+    {2, kInsert},
+    {3, kDelete},
+    {4, kEnd},
+    {8, kEnd},
+    {5, kPgUp},
+    {6, kPgDn},
+    {11, function_key(1)},
+    {12, function_key(2)},
+    {13, function_key(3)},
+    {14, function_key(4)},
+    {15, function_key(5)},
+    {17, function_key(6)},
+    {18, function_key(7)},
+    {19, function_key(8)},
+    {20, function_key(9)},
+    {21, function_key(10)},
+    {23, kF11},
+    {24, kF12},
+};
+
 uint16_t tilde_key(int n) {
-    switch (n) {
-        case 1:
-        case 7:
-            return bios_key::kHome;
-        case 2:
-            return bios_key::kInsert;
-        case 3:
-            return bios_key::kDelete;
-        case 4:
-        case 8:
-            return bios_key::kEnd;
-        case 5:
-            return bios_key::kPgUp;
-        case 6:
-            return bios_key::kPgDn;
-        case 11:
-            return bios_key::function_key(1);  // F1..F4 of older terminals
-        case 12:
-            return bios_key::function_key(2);
-        case 13:
-            return bios_key::function_key(3);
-        case 14:
-            return bios_key::function_key(4);
-        case 15:
-            return bios_key::function_key(5);
-        case 17:
-            return bios_key::function_key(6);
-        case 18:
-            return bios_key::function_key(7);
-        case 19:
-            return bios_key::function_key(8);
-        case 20:
-            return bios_key::function_key(9);
-        case 21:
-            return bios_key::function_key(10);
-        case 23:
-            return bios_key::kF11;
-        case 24:
-            return bios_key::kF12;
-        default:
-            return 0;
-    }
+    for (const TildeKey& k : kTildeKeys)
+        if (k.number == n) return k.word;
+    return 0;
 }
 
 void push_key(std::vector<TermEvent>& out, uint16_t word) {
@@ -143,7 +129,7 @@ Scan scan_sequence(const std::string& b, size_t i, std::vector<TermEvent>& out, 
     if (intro != '[') {
         // Alt with a letter or digit: the terminal sends Esc before the key;
         // the PC gives it as an extended key.
-        if (uint16_t alt = bios_key::with_alt(char32_t(uint8_t(intro)))) {
+        if (uint16_t alt = with_alt(char32_t(uint8_t(intro)))) {
             push_key(out, alt);
             len = 2;
             return Scan::Done;
@@ -154,7 +140,7 @@ Scan scan_sequence(const std::string& b, size_t i, std::vector<TermEvent>& out, 
     if (i + 2 < b.size() && b[i + 2] == '[') {
         if (i + 3 >= b.size()) return Scan::Incomplete;
         char c = b[i + 3];
-        if (c >= 'A' && c <= 'E') push_key(out, bios_key::function_key(1 + (c - 'A')));
+        if (c >= 'A' && c <= 'E') push_key(out, function_key(1 + (c - 'A')));
         len = 4;
         return Scan::Done;
     }
@@ -201,7 +187,7 @@ void decode_term_input(std::string& b, bool final, std::vector<TermEvent>& out) 
     size_t i = 0;
     while (i < b.size()) {
         uint8_t c = uint8_t(b[i]);
-        if (c == kEsc) {
+        if (c == kEscByte) {
             size_t len = 0;
             Scan s = scan_sequence(b, i, out, len);
             if (s == Scan::Done) {
@@ -210,7 +196,7 @@ void decode_term_input(std::string& b, bool final, std::vector<TermEvent>& out) 
             }
             if (s == Scan::Incomplete && !final) break;
             // Esc on its own.
-            push_key(out, bios_key::kEsc);
+            push_key(out, kEsc);
             ++i;
             continue;
         }
@@ -224,7 +210,7 @@ void decode_term_input(std::string& b, bool final, std::vector<TermEvent>& out) 
         }
         if (c == 0x7F) cp = 8;  // the terminal's Backspace
         if (c == '\n') cp = '\r';
-        if (cp) push_key(out, bios_key::for_char(cp));
+        if (cp) push_key(out, for_char(cp));
         i += len;
     }
     b.erase(0, i);

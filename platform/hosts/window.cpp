@@ -541,6 +541,10 @@ class WindowDisplay : public Display {
                     if (!e.key.repeat && !foreign_) toggle_fullscreen();
                     break;
                 }
+                if (k == SDLK_PAUSE) {
+                    if (!e.key.repeat) sink.pause();
+                    break;
+                }
                 if (k == SDLK_F12) {
                     if (!e.key.repeat) screenshot();
                     break;

@@ -18,6 +18,7 @@
 #include "platform/hosts/tty.h"
 #include "platform/hosts/x11_link.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/program_data.h"
 
 #ifndef MODE13_PROGRAM
 #error "MODE13_PROGRAM must name the program"
@@ -70,12 +71,24 @@ int main(int argc, char* argv[]) {
         std::fputs(pc::options_help(m.program).c_str(), stdout);
         return 0;
     }
+    if (parsed.keys) {
+        std::fputs(pc::key_table_text(m.program, pc::program_key_table).c_str(), stdout);
+        return 0;
+    }
+    std::string named_error;
+    if (!pc::place_named_arguments(pc::program_arguments, parsed.named_args, parsed.program_args,
+                                   named_error)) {
+        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), named_error.c_str());
+        return 2;
+    }
     pc::Options& o = m.options;
     if (std::string e; !headless_or_term(o) && !pc::x11::check_host_window(o, e)) {
         std::fprintf(stderr, "%s: %s\n", m.program.c_str(), e.c_str());
         return 2;
     }
     m.profile = &pc::profile_for(m.program);
+    m.key_help =
+        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
     bool headless = o.backend == pc::BackendKind::Headless;
     m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
     m.sound_input_opener = pc::open_sound_input;

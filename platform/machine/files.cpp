@@ -6,6 +6,12 @@
 #include <climits>
 #include <cstring>
 
+// The installed data directory relative to the installed programs' one
+// (set by the build from the install directories).
+#ifndef MODE13_DATA_FROM_EXE
+#define MODE13_DATA_FROM_EXE "../../share/mode13"
+#endif
+
 namespace pc {
 
 std::string executable_dir() {
@@ -46,7 +52,12 @@ FILE* open_data_file(const char* name) {
     std::string dir = executable_dir();
     if (dir.empty()) return nullptr;
     std::string beside = dir == "/" ? "/" + std::string(name) : dir + "/" + name;
-    return open_file(beside.c_str());
+    if (FILE* f = open_file(beside.c_str())) return f;
+    // Installed, the programs live in PREFIX/libexec/xscreensaver and their
+    // data in PREFIX/share/mode13: found from the executable, so a prefix
+    // that has been moved still works.
+    std::string shared = dir + "/" MODE13_DATA_FROM_EXE "/" + name;
+    return open_file(shared.c_str());
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "platform/machine/machine.h"
 
 #include "platform/devices/bios_keys.h"
+#include "platform/output/overlay.h"
 
 #include <time.h>
 
@@ -32,7 +33,22 @@ double wall_seconds() {
 // ------------------------------------------------------------------ input
 
 void Machine::key(uint16_t word) {
+    // The key that ends a pause or takes the help away does only that; Esc
+    // (the window closed, Ctrl-C) goes on to the program as well.
+    if (paused || help_shown) {
+        paused = false;
+        help_shown = false;
+        if (word != bios_key::kEsc) return;
+    } else if (word == bios_key::function_key(1) && !key_help.empty() && vga.mode == 0x13 &&
+               host->live()) {
+        help_shown = true;
+        return;
+    }
     keyboard.push(word);
+}
+
+void Machine::pause() {
+    if (host->live()) paused = true;
 }
 
 void Machine::mouse_motion(int dx, int dy) {
@@ -102,6 +118,34 @@ void pace(Machine& m, double now) {
     }
 }
 
+// The frame the host shows: the picture, with the program's keys over it
+// while they are asked for.
+void present(Machine& m) {
+    if (!m.help_shown) {
+        m.host->present(m.frame);
+        return;
+    }
+    // A new serial whenever the help comes or goes, so the host redraws.
+    if (m.shown.serial != m.frame.serial + (uint64_t(1) << 40)) {
+        draw_text_box(m.frame, m.key_help, m.shown);
+        m.shown.serial = m.frame.serial + (uint64_t(1) << 40);
+    }
+    m.host->present(m.shown);
+}
+
+// The Pause key: neither the picture nor the virtual clock moves until the
+// next key; then the wall clock is taken as it stands.
+void stand_still(Machine& m) {
+    while (m.paused && m.interrupts == m.interrupts_seen) {
+        if (m.vga.mode == 0x13) present(m);
+        m.host->idle(kRetracePeriodNs / 1e9);
+        m.host->pump(m, m.vga.mode != 0x13);
+    }
+    m.paused = false;
+    m.clock.wall_anchor_s = wall_seconds();
+    m.clock.virtual_anchor_ns = m.clock.time_ns;
+}
+
 void on_retrace(Machine& m, double now) {
     bool graphics = m.vga.mode == 0x13;
     bool live = m.host->live();
@@ -114,10 +158,11 @@ void on_retrace(Machine& m, double now) {
     // Present at each retrace, but never more often than the host can show
     // when the machine runs faster than real time.
     if (graphics && wall - m.clock.last_present_wall_s >= 0.010) {
-        m.host->present(m.frame);
+        present(m);
         m.clock.last_present_wall_s = wall;
     }
     m.host->pump(m, !graphics);
+    if (m.paused) stand_still(m);
     pace(m, now);
 }
 

@@ -74,6 +74,14 @@ struct Machine : InputSink {
     void key(uint16_t word) override;
     void mouse_motion(int dx, int dy) override;
     void mouse_button(int button, bool down) override;
+    void pause() override;
+
+    // The program's keys, shown over the picture on F1 until the next key
+    // (empty: F1 is an ordinary key).
+    std::string key_help;
+    bool help_shown = false;
+    bool paused = false;
+    Frame shown;  // the frame with the help drawn over it
 
     // Mode 0x13 was set (entered: from another mode) / left.
     void graphics_on(bool entered);

@@ -198,6 +198,14 @@ std::string parse_snaps(const std::string& value, Options& o) {
 
 constexpr OptionSpec kOptions[] = {
     {"--help", false, "|this text", [](const std::string&, Options&) { return std::string(); }},
+    {"--keys", false, "|the program's keys",
+     [](const std::string&, Options&) { return std::string(); }},
+    // Taken before the table is looked at (see parse_options); here for --help.
+    {"--arg-NAME", true,
+     "VALUE|the program's argument NAME, as its settings page\nnames it (also --arg-NAME VALUE); "
+     "the "
+     "ones before\nit take their defaults",
+     [](const std::string&, Options&) { return std::string(); }},
     {"--window", false, "|show the screen in a window (default with a display)",
      [](const std::string&, Options& o) { return set_backend(o, BackendKind::Window); }},
     {"--term", false,
@@ -369,6 +377,25 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
         std::string name = a.substr(0, eq);
         bool has_value = eq != std::string::npos;
         std::string value = has_value ? a.substr(eq + 1) : "";
+        // The screen saver's settings dialog starts its preview with the
+        // window id as a second word.
+        if (name == "--window-id" && !has_value && i + 1 < argc &&
+            std::strncmp(argv[i + 1], "--", 2) != 0)
+            value = argv[++i], has_value = true, a += " " + value;
+        // An argument of the program by name, also as two words (the form a
+        // screen saver's settings page writes); a machine option after it
+        // is no value.
+        if (name.rfind("--arg-", 0) == 0 && name.size() > 6) {
+            if (!has_value && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+                value = argv[++i], has_value = true;
+            if (!has_value) {
+                r.ok = false;
+                r.error = "option " + name + " needs a value: " + a;
+                return r;
+            }
+            r.named_args.emplace_back(name.substr(6), value);
+            continue;
+        }
         const OptionSpec* spec = nullptr;
         for (const OptionSpec& s : kOptions)
             if (name == s.name) spec = &s;
@@ -389,6 +416,7 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
                 if (why[0] == ' ') problem += ": " + a;
             }
             if (name == "--help") r.help = true;
+            if (name == "--keys") r.keys = true;
         }
         if (!problem.empty()) {
             r.ok = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -59,6 +60,9 @@ struct Options {
 struct ParseResult {
     bool ok = true;
     bool help = false;
+    bool keys = false;  // --keys: print the program's key table
+    // --arg-NAME=VALUE: an argument of the program by name, in the order given
+    std::vector<std::pair<std::string, std::string>> named_args;
     std::string error;  // one line, names the option
     std::vector<std::string> program_args;
 };

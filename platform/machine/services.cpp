@@ -43,7 +43,7 @@ bool kbhit() {
     Machine& m = machine();
     on_poll();
     bool text_mode = m.vga.mode == 3;
-    if (text_mode && m.host->live()) m.host->pump(m, true);
+    if (text_mode) m.host->pump(m, true);
     if (m.keyboard.has_key()) return true;
     // At the end of all input in text mode, Enter is always waiting, so a
     // prompt that waits for a key goes on.

@@ -10,11 +10,15 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-app
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi
 
+# One query for all of them: each dpkg-query costs more than the rest of a
+# prepared run of ./play.
+declare -A installed=()
+while read -r pkg status; do
+    [[ "$status" == ii* ]] && installed[$pkg]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${want[@]}" 2>/dev/null || true)
 missing=()
 for p in "${want[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -1,5 +1,7 @@
 #include "platform/hosts/sdl_audio.h"
 
+#include "platform/hosts/audio_quiet.h"
+
 #include <SDL.h>
 
 #include <vector>
@@ -17,6 +19,7 @@ SdlSpeaker::~SdlSpeaker() {
 bool SdlSpeaker::open() {
     if (device_) return true;
     if (failed_) return false;
+    quiet_audio_libraries();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failed_ = true;
         return false;

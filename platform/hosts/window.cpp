@@ -231,8 +231,9 @@ class WindowDisplay : public Display {
             SDL_StartTextInput();
             fullscreen_ = options_.fullscreen;
         }
-        watch_connection();
         choose_path();
+        // After the path: a renderer may have made the window anew.
+        watch_connection();
         frame_ = nullptr;
         draw(true);
         return true;

@@ -12,6 +12,7 @@
 #
 # Cases: the default window (960 x 720), the same window resized to
 # 1280 x 1024 (re-fitted within a frame), --fit=integer and --fit=stretch,
+# the renderer path (--present=renderer),
 # a host window (--window-id) at 800 x 600 and resized by its owner to
 # 640 x 400; F12 three times in a second leaves three screenshots.
 set -u
@@ -78,7 +79,16 @@ check() {
     [[ -n "${MODE13_KEEP_SHOT:-}" ]] && cp "$tmp/diff-$name.png" "$MODE13_KEEP_SHOT-$name-diff.png"
     echo "$name: picture ${w}x${h} at $x,$y; $diff of $((w * h)) pixels differ from the frame scaled evenly"
     [[ -n "${MODE13_KEEP_SHOT:-}" ]] && cp "$tmp/shot-$name.png" "$MODE13_KEEP_SHOT-$name.png"
-    awk "BEGIN { exit !($diff <= $((w * h / 2000))) }" || fail "$name: the picture is not the frame scaled evenly"
+    if [[ -n "${rmse_limit:-}" ]]; then
+        # The GPU's blend of whole steps is not area weighting to the last
+        # bit, but near it: nearest-pixel rows are five times as far off.
+        local rmse
+        rmse="$(compare -metric RMSE "$tmp/want-$name.png" "$tmp/got-$name.png" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/')"
+        echo "$name: root mean square difference $rmse (at most $rmse_limit)"
+        awk "BEGIN { exit !($rmse <= $rmse_limit) }" || fail "$name: the picture is not the frame scaled evenly"
+    else
+        awk "BEGIN { exit !($diff <= $((w * h / 2000))) }" || fail "$name: the picture is not the frame scaled evenly"
+    fi
     # Outside the picture: black bars.
     local outside
     outside="$(convert "$tmp/shot-$name.png" -fill black -draw "rectangle $x,$y $((x + w - 1)),$((y + h - 1))" \
@@ -138,6 +148,17 @@ done <<'MODES'
 integer 0 60 960 600
 stretch 0 0 960 720
 MODES
+
+# The renderer path (a software GL under Xvfb, asked for): whole steps in a
+# texture, blended to the window's size.
+start --present=renderer --scale=3 --verbose
+window_id
+geometry
+rmse_limit=0.004 check renderer "${moments[0]}" 0 0 960 720
+grep -q "present: renderer" "$tmp/err" || fail "renderer: not on the renderer: $(cat "$tmp/err")"
+kill "$prog"
+wait "$prog" 2>/dev/null
+prog=""
 
 # A host window, resized by its owner while the picture is in it.
 coproc helper_io { exec "$tmp/x_helper" host 800 600; }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pc {
 
 namespace {
@@ -13,6 +17,28 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t rb = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
     uint32_t ag = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
     return rb | ag;
+}
+
+// dst = a and b mixed, b counting w / 256, four pixels at a time where the
+// CPU has SSE2 (the same sums as blend(), in 16-bit lanes).
+void blend_span(uint32_t* __restrict dst, const uint32_t* __restrict a,
+                const uint32_t* __restrict b, int n, uint32_t w) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wa = _mm_set1_epi16(short(256 - w)), wb = _mm_set1_epi16(short(w));
+    for (; x + 4 <= n; x += 4) {
+        __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb));
+        __m128i out = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+    }
+#endif
+    for (; x < n; ++x) dst[x] = blend(a[x], b[x], w);
 }
 
 }  // namespace
@@ -47,8 +73,9 @@ void PictureScaler::configure(const PictureLayout& layout, int w, int h, int red
 }
 
 void PictureScaler::make_line(const uint8_t* src, uint32_t* line, int c0, int c1) const {
+    const Tap* taps = cols_.data();
     for (int x = c0; x < c1; ++x) {
-        const Tap t = cols_[size_t(x)];
+        const Tap t = taps[x];
         uint32_t p = lut_[src[t.a]];
         if (t.weight) p = blend(p, lut_[src[t.a + 1]], uint32_t(t.weight));
         line[x] = p;
@@ -69,9 +96,9 @@ void PictureScaler::draw(const Frame& f, uint32_t* pixels, int pitch, bool all,
                       uint32_t(dac_to_8bit(f.dac[i][2])) << shift_[2];
         std::memcpy(last_dac_, f.dac, sizeof last_dac_);
     }
-    // What changed in each source row, as runs of columns (runs a few
-    // pixels apart taken as one), scaled across into the row's line.
-    constexpr int kGap = 8;
+    // What changed in each source row, as runs of 8-pixel words (runs a
+    // word apart taken as one), scaled across into the row's line.
+    constexpr int kWord = 8, kWords = kScreenW / kWord;
     for (int s = 0; s < kScreenH; ++s) {
         std::vector<Span>& spans = spans_[s];
         spans.clear();
@@ -81,18 +108,24 @@ void PictureScaler::draw(const Frame& f, uint32_t* pixels, int pitch, bool all,
         if (palette) {
             spans.push_back({0, r.w});
         } else if (std::memcmp(src, last, kScreenW) != 0) {
-            int x = 0;
-            while (x < kScreenW) {
-                if (src[x] == last[x]) {
-                    ++x;
+            auto differs = [&](int word) {
+                uint64_t x, y;
+                std::memcpy(&x, src + word * kWord, 8);
+                std::memcpy(&y, last + word * kWord, 8);
+                return x != y;
+            };
+            int word = 0;
+            while (word < kWords) {
+                if (!differs(word)) {
+                    ++word;
                     continue;
                 }
-                int first = x, end = x + 1;
-                for (x = end; x < kScreenW && x < end + kGap; ++x)
-                    if (src[x] != last[x]) end = x + 1;
-                int c0 = col_begin_[size_t(first)], c1 = col_end_[size_t(end - 1)];
+                int first = word, end = word + 1;
+                for (word = end; word < kWords && word <= end; ++word)
+                    if (differs(word)) end = word + 1;
+                int c0 = col_begin_[size_t(first * kWord)], c1 = col_end_[size_t(end * kWord - 1)];
                 if (c0 < c1) spans.push_back({c0, c1});
-                x = end;
+                word = end;
             }
         } else {
             continue;
@@ -134,9 +167,8 @@ void PictureScaler::draw(const Frame& f, uint32_t* pixels, int pitch, bool all,
             if (!t.weight) {
                 std::memcpy(dst + sp.c0, a + sp.c0, size_t(sp.c1 - sp.c0) * 4);
             } else {
-                const uint32_t* b = a + r.w;
-                uint32_t w = uint32_t(t.weight);
-                for (int x = sp.c0; x < sp.c1; ++x) dst[x] = blend(a[x], b[x], w);
+                blend_span(dst + sp.c0, a + sp.c0, a + r.w + sp.c0, sp.c1 - sp.c0,
+                           uint32_t(t.weight));
             }
             lo = std::min(lo, sp.c0);
             hi = std::max(hi, sp.c1);

@@ -3,9 +3,10 @@
 # Only packages that are missing are installed, so a prepared machine pays nothing.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgif-dev libpng-dev scdoc)
+build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgif-dev libpng-dev scdoc libpulse-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux
-           libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data libxfixes-dev)
+           libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data libxfixes-dev
+           pulseaudio pulseaudio-utils)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi

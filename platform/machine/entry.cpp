@@ -86,6 +86,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: %s\n", m.program.c_str(), e.c_str());
         return 2;
     }
+    if (o.audio_in == "list") return pc::audio_in_list(stdout);
+    if (std::string error; !pc::audio_in_check(o.audio_in, error)) {
+        std::fprintf(stderr, "%s: option --audio-in: %s\n", m.program.c_str(), error.c_str());
+        return 2;
+    }
     m.profile = &pc::profile_for(m.program);
     m.key_help =
         pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";

@@ -310,7 +310,7 @@ constexpr OptionSpec kOptions[] = {
          return std::string();
      }},
     {"--audio-in", true,
-     "SOURCE|default, a capture device, FILE.wav, silence,\nsine:HZ[:AMPLITUDE]",
+     "SOURCE|default, a capture device (list: name them),\nFILE.wav, silence, sine:HZ[:AMPLITUDE]",
      [](const std::string& v, Options& o) {
          o.audio_in = v;
          return std::string();

@@ -347,15 +347,14 @@ class WindowDisplay : public Display {
     void relayout(int w, int h) {
         laid_w_ = w;
         laid_h_ = h;
-        layout_ = picture_layout(w, h, foreign_ ? PictureFit::Fit : options_.fit);
+        layout_ = picture_layout(w, h, options_.fit);
         if (options_.verbose) {
             const PictureRect& r = layout_.rect;
             std::fprintf(stderr,
                          "%s: picture %dx%d at %d,%d in a %dx%d window (%s: source pixels "
                          "%.3g x %.3g)\n",
-                         program_.c_str(), r.w, r.h, r.x, r.y, w, h,
-                         fit_name(foreign_ ? PictureFit::Fit : options_.fit), r.w / 320.0,
-                         r.h / 200.0);
+                         program_.c_str(), r.w, r.h, r.x, r.y, w, h, fit_name(options_.fit),
+                         r.w / 320.0, r.h / 200.0);
         }
     }
 

@@ -6,15 +6,15 @@
 # their shares: ImageMagick's -scale computes exactly that, independently.
 # Nearest-pixel rows of 3 and 4 pixels would differ in a fifth of the rows.
 #
-# The run is slowed down (--speed) so that one frame stays on show for half
-# a second; the snapshots fall just before a retrace, so the frame they
+# The run is slowed down (--speed) so that one frame stays on show for 0.7
+# s; the snapshots fall just before a retrace, so the frame they
 # write is the one that retrace presents.
 #
 # Cases: the default window (960 x 720), the same window resized to
-# 1280 x 1024 (re-fitted within a frame), --fit=integer and --fit=stretch,
+# 1280 x 1024 (re-fitted by the next frame), --fit=integer and --fit=stretch,
 # the renderer path (--present=renderer),
 # a host window (--window-id) at 800 x 600 and resized by its owner to
-# 640 x 400; F12 three times in a second leaves three screenshots.
+# 640 x 400 (by the next frame too); F12 three times in a second leaves three screenshots.
 set -u
 bin="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
@@ -30,9 +30,10 @@ cc -o "$tmp/x_helper" "$(dirname "${BASH_SOURCE[0]}")/x_helper.c" -lX11 2>"$tmp/
     { echo "SKIP: cannot build the X helper: $(head -1 "$tmp/cc.log")"; exit 77; }
 host_start_xvfb 1600x1200x24
 
-speed=0.025
-# Just before the 7th and the 14th retrace (70 a second): 100 and 200 ms.
-moments=(t99.9999 t199.9999)
+speed=0.02
+# Just before the 5th and the 6th retrace (70 a second: 14.2857 ms apart),
+# so that a resize between them must show at the next frame.
+moments=(t71.4285 t85.7142)
 
 # start ARGS...: crosswarp slowed down with the two snapshots.
 start() {
@@ -52,13 +53,11 @@ window_id() {
     fail "no window appeared"
 }
 
-# check NAME MOMENT X Y W H [X0 Y0 WW WH]: once snapshot MOMENT exists,
-# takes a screenshot of the screen area WW x WH at X0,Y0 (the window) and
-# checks that the picture at X,Y (W x H) in it is the snapshot scaled evenly,
-# and that the rest of the area is black.
-check() {
-    local name="$1" moment="$2" x="$3" y="$4" w="$5" h="$6"
-    local ax="${7:-$wx}" ay="${8:-$wy}" aw="${9:-$ww}" ah="${10:-$wh}"
+# shoot NAME MOMENT [X0 Y0 WW WH]: once snapshot MOMENT exists, a
+# screenshot of the screen area WW x WH at X0,Y0 (default: the window).
+shoot() {
+    local name="$1" moment="$2"
+    local ax="${3:-$wx}" ay="${4:-$wy}" aw="${5:-$ww}" ah="${6:-$wh}"
     for _ in $(seq 400); do
         [[ -s "$tmp/snap-$moment.png" ]] && break
         kill -0 "$prog" 2>/dev/null || fail "$name: crosswarp ended"
@@ -68,6 +67,12 @@ check() {
     sleep 0.1
     import -window root -crop "${aw}x${ah}+${ax}+${ay}" +repage "$tmp/shot-$name.png" ||
         fail "$name: no screenshot"
+}
+
+# verify NAME MOMENT X Y W H: the picture at X,Y (W x H) in screenshot NAME
+# is snapshot MOMENT scaled evenly, and the rest of the shot is black.
+verify() {
+    local name="$1" moment="$2" x="$3" y="$4" w="$5" h="$6"
     convert "$tmp/snap-$moment.png" -scale "${w}x${h}!" "$tmp/want-$name.png"
     convert "$tmp/shot-$name.png" -crop "${w}x${h}+${x}+${y}" +repage "$tmp/got-$name.png"
     [[ "$(identify -format "%wx%h" "$tmp/got-$name.png")" == "${w}x${h}" ]] ||
@@ -96,6 +101,12 @@ check() {
     awk "BEGIN { exit !($outside == 0) }" || fail "$name: $outside lit pixels outside the picture"
 }
 
+# check NAME MOMENT X Y W H [X0 Y0 WW WH]: shoot, then verify.
+check() {
+    shoot "$1" "$2" "${@:7}"
+    verify "$@"
+}
+
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
@@ -114,11 +125,11 @@ start --verbose --scale=3
 window_id
 geometry
 [[ "${ww}x${wh}" == 960x720 ]] || fail "the window is ${ww}x${wh}, not 960x720"
-check default "${moments[0]}" 0 0 960 720
+shoot default "${moments[0]}"
 # Moved to the corner first so that all of it is on the screen.
 xdotool windowmove "$wid" 0 0
 xdotool windowsize "$wid" 1280 1024
-sleep 0.1
+verify default "${moments[0]}" 0 0 960 720
 geometry
 [[ "${ww}x${wh}" == 1280x1024 ]] || fail "resized: the window is ${ww}x${wh}"
 check resized "${moments[1]}" 0 32 1280 960
@@ -165,9 +176,10 @@ coproc helper_io { exec "$tmp/x_helper" host 800 600; }
 helper=$helper_io_PID
 read -r -t 10 host <&"${helper_io[0]}" || fail "no host window"
 start --window-id="$host"
-check host "${moments[0]}" 0 0 800 600 0 0 800 600
+shoot host "${moments[0]}" 0 0 800 600
 echo "size 640 400" >&"${helper_io[1]}"
 read -r -t 10 _ <&"${helper_io[0]}"
+verify host "${moments[0]}" 0 0 800 600
 check host-resized "${moments[1]}" 53 0 533 400 0 0 640 400
 kill "$prog"
 wait "$prog" 2>/dev/null

@@ -7,6 +7,10 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgif-dev libpng-d
 test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux
            libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data libxfixes-dev
            pulseaudio pulseaudio-utils)
+# zlib: the terminal's kitty-graphics images; xterm and kitty: real sixel and
+# kitty graphics in the terminal tests.
+build_pkgs+=(zlib1g-dev)
+test_pkgs+=(xterm kitty)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi

@@ -1,5 +1,7 @@
 #include "platform/hosts/term_kinds.h"
 
+#include "platform/devices/cp437.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,30 +29,6 @@ constexpr struct {
     {PictureKind::Sixel, "sixel"},         {PictureKind::Sextants, "sextants"},
     {PictureKind::Quadrants, "quadrants"}, {PictureKind::Halfblocks, "halfblocks"},
 };
-
-void append_int(std::string& out, int v) {
-    char buf[12];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 // The DAC as 0xRRGGBB.
 void dac_rgb(const uint8_t (*dac)[3], uint32_t* rgb) {
@@ -186,24 +164,8 @@ void pick_two_colours(const uint32_t* colours, int n, uint32_t& a, uint32_t& b, 
 
 namespace {
 
-// A terminal colour: 0xRRGGBB, or 0x1000000 + a 256-colour index.
-using Colour = uint32_t;
-constexpr Colour kUnknown = 0xFFFFFFFF;
-
-void append_colour(std::string& out, bool background, Colour c) {
-    out += background ? "48;" : "38;";
-    if (c & 0x1000000) {
-        out += "5;";
-        append_int(out, int(c & 0xFF));
-    } else {
-        out += "2;";
-        append_int(out, int(c >> 16));
-        out += ';';
-        append_int(out, int((c >> 8) & 0xFF));
-        out += ';';
-        append_int(out, int(c & 0xFF));
-    }
-}
+using Colour = TermColour;
+constexpr Colour kUnknown = CellPen::kUnknown;
 
 // Today's half blocks, as they were.
 class HalfBlocks : public TermKind {
@@ -258,8 +220,8 @@ class Blocks : public TermKind {
         for (int i = 0; i < 256; ++i) bright[i] = luma(rgb[i]);
         if (full_) {
             out += "\x1b[0m\x1b[2J";
-            fg_ = bg_ = kUnknown;
-            cur_col_ = cur_row_ = -1;
+            pen_.fg = pen_.bg = kUnknown;
+            pen_.col = pen_.row = -1;
             full_ = false;
         }
         // Each pixel of the grid shows the brightest pixel of the frame's
@@ -301,30 +263,30 @@ class Blocks : public TermKind {
                 shown[0] = ca;
                 shown[1] = cb;
                 shown[2] = pattern;
-                move_to(layout_.left + cx, layout_.top + cy, out);
+                pen_.move_to(layout_.left + cx, layout_.top + cy, out);
                 if (pattern == full_mask) {
-                    if (bg_ == ca) {
+                    if (pen_.bg == ca) {
                         out += ' ';
-                    } else if (fg_ == ca) {
+                    } else if (pen_.fg == ca) {
                         out += block_glyph(gw_, gh_, full_mask);
                     } else {
-                        set_colours(fg_, ca, out);
+                        pen_.set_colours(pen_.fg, ca, out);
                         out += ' ';
                     }
                 } else {
                     // The pattern in ca on cb, or its inverse with the
                     // colours exchanged: the one needing fewer changes.
-                    int as_is = (fg_ != ca) + (bg_ != cb);
-                    int swapped = (fg_ != cb) + (bg_ != ca);
+                    int as_is = (pen_.fg != ca) + (pen_.bg != cb);
+                    int swapped = (pen_.fg != cb) + (pen_.bg != ca);
                     if (swapped < as_is) {
-                        set_colours(cb, ca, out);
+                        pen_.set_colours(cb, ca, out);
                         out += block_glyph(gw_, gh_, ~pattern & full_mask);
                     } else {
-                        set_colours(ca, cb, out);
+                        pen_.set_colours(ca, cb, out);
                         out += block_glyph(gw_, gh_, pattern);
                     }
                 }
-                if (++cur_col_ >= layout_.cols) cur_col_ = cur_row_ = -1;
+                if (++pen_.col >= layout_.cols) pen_.col = pen_.row = -1;
             }
         }
     }
@@ -335,43 +297,13 @@ class Blocks : public TermKind {
         return 0x1000000 | nearest_xterm256(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
     }
 
-    void set_colours(Colour fg, Colour bg, std::string& out) {
-        bool f = fg != fg_, b = bg != bg_;
-        if (!f && !b) return;
-        out += "\x1b[";
-        if (f) append_colour(out, false, fg);
-        if (f && b) out += ';';
-        if (b) append_colour(out, true, bg);
-        out += 'm';
-        fg_ = fg;
-        bg_ = bg;
-    }
-
-    void move_to(int col, int row, std::string& out) {
-        if (row == cur_row_ && col == cur_col_) return;
-        if (row == cur_row_ && cur_col_ >= 0 && col > cur_col_) {
-            out += "\x1b[";
-            if (col - cur_col_ > 1) append_int(out, col - cur_col_);
-            out += 'C';
-        } else {
-            out += "\x1b[";
-            append_int(out, row + 1);
-            out += ';';
-            append_int(out, col + 1);
-            out += 'H';
-        }
-        cur_col_ = col;
-        cur_row_ = row;
-    }
-
     int gw_, gh_;
     bool truecolor_;
     TermLayout layout_;
     std::vector<int> x_begin_, x_end_, y_begin_, y_end_;
     std::vector<Colour> shown_;  // three per cell: colour, other colour, pattern
     bool full_ = true;
-    Colour fg_ = kUnknown, bg_ = kUnknown;
-    int cur_col_ = -1, cur_row_ = -1;
+    CellPen pen_;
 };
 
 // Where a whole-scale picture of w x h pixels sits in a terminal area of

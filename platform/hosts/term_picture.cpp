@@ -51,13 +51,13 @@ uint8_t nearest_xterm256(uint8_t r, uint8_t g, uint8_t b) {
 
 // ----------------------------------------------------------------- picture
 
-namespace {
-
 void append_int(std::string& out, int v) {
     char buf[12];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
+
+namespace {
 
 void append_colour(std::string& out, bool background, uint32_t c) {
     out += background ? "48;" : "38;";
@@ -103,33 +103,33 @@ void TermPicture::invalidate() {
     full_ = true;
 }
 
-void TermPicture::set_colours(Colour fg, Colour bg, std::string& out) {
-    bool f = fg != fg_, b = bg != bg_;
-    if (!f && !b) return;
+void CellPen::set_colours(TermColour f, TermColour b, std::string& out) {
+    bool fc = f != fg, bc = b != bg;
+    if (!fc && !bc) return;
     out += "\x1b[";
-    if (f) append_colour(out, false, fg);
-    if (f && b) out += ';';
-    if (b) append_colour(out, true, bg);
+    if (fc) append_colour(out, false, f);
+    if (fc && bc) out += ';';
+    if (bc) append_colour(out, true, b);
     out += 'm';
-    fg_ = fg;
-    bg_ = bg;
+    fg = f;
+    bg = b;
 }
 
-void TermPicture::move_to(int col, int row, std::string& out) {
-    if (row == cur_row_ && col == cur_col_) return;
-    if (row == cur_row_ && cur_col_ >= 0 && col > cur_col_) {
+void CellPen::move_to(int c, int r, std::string& out) {
+    if (r == row && c == col) return;
+    if (r == row && col >= 0 && c > col) {
         out += "\x1b[";
-        if (col - cur_col_ > 1) append_int(out, col - cur_col_);
+        if (c - col > 1) append_int(out, c - col);
         out += 'C';
     } else {
         out += "\x1b[";
-        append_int(out, row + 1);
+        append_int(out, r + 1);
         out += ';';
-        append_int(out, col + 1);
+        append_int(out, c + 1);
         out += 'H';
     }
-    cur_col_ = col;
-    cur_row_ = row;
+    col = c;
+    row = r;
 }
 
 void TermPicture::encode(const uint8_t* vram, const uint8_t (*dac)[3], bool truecolor,
@@ -146,8 +146,8 @@ void TermPicture::encode(const uint8_t* vram, const uint8_t (*dac)[3], bool true
     }
     if (full_) {
         out += "\x1b[0m\x1b[2J";
-        fg_ = bg_ = kUnknown;
-        cur_col_ = cur_row_ = -1;
+        pen_.fg = pen_.bg = kUnknown;
+        pen_.col = pen_.row = -1;
         full_ = false;
     }
     // Where the terminal has fewer pixels than the frame, each one shows the
@@ -177,34 +177,34 @@ void TermPicture::encode(const uint8_t* vram, const uint8_t (*dac)[3], bool true
             if (shown[0] == up && shown[1] == down) continue;
             shown[0] = up;
             shown[1] = down;
-            move_to(layout_.left + cx, layout_.top + cy, out);
+            pen_.move_to(layout_.left + cx, layout_.top + cy, out);
             if (up == down) {
                 // A blank in the background colour or a full block in the
                 // foreground colour, whichever needs no colour change.
-                if (bg_ == up) {
+                if (pen_.bg == up) {
                     out += ' ';
-                } else if (fg_ == up) {
+                } else if (pen_.fg == up) {
                     out += kFullBlock;
                 } else {
-                    set_colours(fg_, up, out);
+                    pen_.set_colours(pen_.fg, up, out);
                     out += ' ';
                 }
             } else {
                 // The upper half block with the colours as they are, or the
                 // lower one with them exchanged: the one needing fewer changes.
-                int keep_upper = (fg_ != up) + (bg_ != down);
-                int keep_lower = (fg_ != down) + (bg_ != up);
+                int keep_upper = (pen_.fg != up) + (pen_.bg != down);
+                int keep_lower = (pen_.fg != down) + (pen_.bg != up);
                 if (keep_lower < keep_upper) {
-                    set_colours(down, up, out);
+                    pen_.set_colours(down, up, out);
                     out += kLowerHalf;
                 } else {
-                    set_colours(up, down, out);
+                    pen_.set_colours(up, down, out);
                     out += kUpperHalf;
                 }
             }
             // After the last column the cursor waits to wrap: its place is
             // not to be relied on.
-            if (++cur_col_ >= layout_.cols) cur_col_ = cur_row_ = -1;
+            if (++pen_.col >= layout_.cols) pen_.col = pen_.row = -1;
         }
     }
 }

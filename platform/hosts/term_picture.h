@@ -24,6 +24,27 @@ TermLayout fit_picture(int cols, int rows);
 // ramp (16..255; the first 16 follow the user's theme and are left out).
 uint8_t nearest_xterm256(uint8_t r, uint8_t g, uint8_t b);
 
+// A terminal colour: 0xRRGGBB, or 0x1000000 + a 256-colour index.
+using TermColour = uint32_t;
+
+// The colours and the cursor a character-cell encoder last left the terminal
+// with, so that only what changes is sent.
+struct CellPen {
+    static constexpr TermColour kUnknown = 0xFFFFFFFF;
+    TermColour fg = kUnknown, bg = kUnknown;
+    int col = -1, row = -1;  // the cursor, -1 when unknown
+
+    void forget() {
+        fg = bg = kUnknown;
+        col = row = -1;
+    }
+    void set_colours(TermColour f, TermColour b, std::string& out);
+    void move_to(int c, int r, std::string& out);
+};
+
+// Appends a number in decimal.
+void append_int(std::string& out, int v);
+
 // Turns frames into the bytes that bring the terminal from the picture it
 // shows to the new one.
 class TermPicture {
@@ -37,20 +58,15 @@ class TermPicture {
     void encode(const uint8_t* vram, const uint8_t (*dac)[3], bool truecolor, std::string& out);
 
   private:
-    // A terminal colour: 0xRRGGBB, or 0x1000000 + a 256-colour index.
-    using Colour = uint32_t;
-    static constexpr Colour kUnknown = 0xFFFFFFFF;
-
-    void set_colours(Colour fg, Colour bg, std::string& out);
-    void move_to(int col, int row, std::string& out);
+    using Colour = TermColour;
+    static constexpr Colour kUnknown = CellPen::kUnknown;
 
     TermLayout layout_;
     std::vector<int> x_begin_, x_end_;  // source columns of each cell column
     std::vector<int> y_begin_, y_end_;  // source rows of each half-cell row
     std::vector<Colour> shown_;         // two per cell: upper, lower
     bool full_ = true;                  // clear and draw everything next
-    Colour fg_ = kUnknown, bg_ = kUnknown;
-    int cur_col_ = -1, cur_row_ = -1;  // the cursor, -1 when unknown
+    CellPen pen_;
 };
 
 }  // namespace pc

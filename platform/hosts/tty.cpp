@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/hosts/terminal_mirror.h"
+#include "platform/machine/signals.h"
 
 namespace pc::tty {
 
@@ -77,11 +78,7 @@ void install_winch() {
     Input& in = input();
     if (in.winch_installed) return;
     in.winch_installed = true;
-    struct sigaction sa {};
-    sa.sa_handler = on_winch;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &sa, nullptr);
+    set_signal_handler(SIGWINCH, on_winch, SA_RESTART);
 }
 
 void write_raw(const char* p, size_t n) {
@@ -167,38 +164,21 @@ void take_back() {
 void on_stop(int) {
     int saved_errno = errno;
     give_back();
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTSTP, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);
+    raise_with_default_action(SIGTSTP);
     // Continued.
-    struct sigaction sa {};
-    sa.sa_handler = on_stop;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &sa, nullptr);
+    set_signal_handler(SIGTSTP, on_stop, SA_RESTART);
     errno = saved_errno;
 }
 
 }  // namespace
 
 void install_job_control() {
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sa.sa_handler = on_stop;
-    sigaction(SIGTSTP, &sa, nullptr);
+    set_signal_handler(SIGTSTP, on_stop, SA_RESTART);
     // A process in the background never stops for the terminal: it does not
     // read it or draw on it there, and its last words (the way back, the
     // closing text) go out.
-    sa.sa_handler = SIG_IGN;
-    sigaction(SIGTTOU, &sa, nullptr);
-    sigaction(SIGTTIN, &sa, nullptr);
+    set_signal_handler(SIGTTOU, SIG_IGN, SA_RESTART);
+    set_signal_handler(SIGTTIN, SIG_IGN, SA_RESTART);
 }
 
 bool can_draw() {

@@ -21,6 +21,7 @@
 #include "platform/hosts/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"
+#include "platform/machine/signals.h"
 #include "platform/output/file_out.h"
 
 #ifndef MODE13_PROGRAM
@@ -111,24 +112,17 @@ void install_signal_handlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTSTP, SIGCONT})
         sigaddset(&ours, sig);
     sigprocmask(SIG_UNBLOCK, &ours, nullptr);
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
     // Writes and reads cut by a signal go on: the run decides at its next
     // synchronisation point what the signal means.
-    sa.sa_flags = SA_RESTART;
-    sa.sa_handler = on_interrupt;
-    sigaction(SIGINT, &sa, nullptr);
-    sa.sa_handler = on_terminate;
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(sig, &sa, nullptr);
-    sa.sa_handler = on_alarm;
-    sigaction(SIGALRM, &sa, nullptr);
-    sa.sa_handler = on_fatal;
-    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    pc::set_signal_handler(SIGINT, on_interrupt, SA_RESTART);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+        pc::set_signal_handler(sig, on_terminate, SA_RESTART);
+    pc::set_signal_handler(SIGALRM, on_alarm, SA_RESTART);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         // Where a sanitizer has its own crash report, it keeps it.
         struct sigaction current {};
         if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            sigaction(sig, &sa, nullptr);
+            pc::set_signal_handler(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
     }
     pc::tty::install_job_control();
 }

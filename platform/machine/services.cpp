@@ -13,6 +13,7 @@
 
 #include "platform/devices/speaker.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/signals.h"
 #include "platform/output/file_out.h"
 
 namespace pc {
@@ -198,15 +199,7 @@ void end_run(int program_status) {
 }
 
 void die_of_signal(int sig) {
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
+    raise_with_default_action(sig);
     _exit(128 + sig);
 }
 

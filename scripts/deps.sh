@@ -5,9 +5,13 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgif-dev libpng-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux)
+# The browser build (scripts/build-web.sh) and its tests in headless Chromium.
+web_pkgs=(emscripten)
+web_test_pkgs=(emscripten chromium)
 
 want=("${build_pkgs[@]}")
-if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi
+if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}" "${web_test_pkgs[@]}"); fi
+if [[ "${1:-}" == "web" ]]; then want+=("${web_pkgs[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do

@@ -1,7 +1,7 @@
 // What the browser tests share: a static server for build/web on 127.0.0.1,
 // Debian's Chromium started headless through puppeteer-core, and runs of a
 // program in the page with the machine's options in the page's URL.
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
@@ -42,7 +42,7 @@ export async function launch(extra = []) {
     "--autoplay-policy=no-user-gesture-required", `--user-data-dir=${profile}`, ...extra];
   // Chromium's sandbox needs user namespaces a root process may not have.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, dumpio: !!process.env.MODE13_DUMPIO,
     userDataDir: profile });
   const close = async () => {
     await browser.close();
@@ -80,13 +80,19 @@ export async function pageSnapshots(page) {
   return result;
 }
 
-// The native build's snapshots of the same run (headless), by name.
-export function nativeSnapshots(bin, name, args, opts, snapNames) {
+// The native build's snapshots of the same run (headless), by name. The run
+// is asynchronous: the browser's connection needs the event loop meanwhile.
+export async function nativeSnapshots(bin, name, args, opts, snapNames) {
   const out = mkdtempSync(join(tmpdir(), "mode13-native-"));
   try {
-    const r = spawnSync(join(bin, name), ["--headless", `--out=${out}`, ...opts, ...args],
-      { cwd: bin, encoding: "utf8", timeout: 60000 });
-    const result = { status: r.status, stderr: r.stderr, snaps: {} };
+    const child = spawn(join(bin, name), ["--headless", `--out=${out}`, ...opts, ...args],
+      { cwd: bin, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (d) => { stderr += d; });
+    const timer = setTimeout(() => child.kill("SIGKILL"), 60000);
+    const status = await new Promise((resolve) => child.on("close", resolve));
+    clearTimeout(timer);
+    const result = { status, stderr, snaps: {} };
     for (const s of snapNames) {
       const f = join(out, `snap-${s}.vga`);
       if (existsSync(f)) result.snaps[s] = readFileSync(f);

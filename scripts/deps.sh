@@ -19,22 +19,31 @@ for p in "${want[@]}"; do
         missing+=("$p")
     fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "mode13: installing ${missing[*]}" >&2
-sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq >&2
-if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2; then
-    # Tools for the window and terminal tests are optional: the tests that need
-    # them say they were skipped. The build packages are not.
-    for p in "${missing[@]}"; do
-        if [[ " ${build_pkgs[*]} " == *" $p "* ]] || [[ "$p" == libgtest-dev ]]; then
-            $sudo apt-get install -y -qq --no-install-recommends "$p" >&2
-        else
-            $sudo apt-get install -y -qq --no-install-recommends "$p" >&2 ||
-                echo "mode13: could not install $p; tests that need it will be skipped" >&2
-        fi
-    done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "mode13: installing ${missing[*]}" >&2
+    sudo=""
+    if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq >&2
+    if ! $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2; then
+        # Tools for the window and terminal tests are optional: the tests that need
+        # them say they were skipped. The build packages are not.
+        for p in "${missing[@]}"; do
+            if [[ " ${build_pkgs[*]} " == *" $p "* ]] || [[ "$p" == libgtest-dev ]]; then
+                $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$p" >&2
+            else
+                $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$p" >&2 ||
+                    echo "mode13: could not install $p; tests that need it will be skipped" >&2
+            fi
+        done
+    fi
 fi
+
+web_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/web" && pwd)"
+# The browser tests' node packages, pinned by tests/web/package-lock.json.
+if [[ "${1:-}" == "test" ]] && command -v npm >/dev/null &&
+    [[ ! -d "$web_tests/node_modules/puppeteer-core" ]]; then
+    (cd "$web_tests" && npm ci --no-audit --no-fund >&2) ||
+        echo "mode13: could not install the node packages of tests/web; the browser tests will be skipped" >&2
+fi
+

@@ -18,7 +18,7 @@ const RUNS = [
   { name: "glowbugs", args: [], input: "", extra: ["--audio-in=sine:330:90"] },
   { name: "cinders", args: ["5"], input: "", extra: ["--audio-in=sine:220:60"] },
   { name: "snow", args: ["300"], input: "t500 key x; t800 key X" },
-  { name: "puddle", args: ["30"], input: "t300 button left down; t350 mouse 30 10; t900 button left up" },
+  { name: "puddle", args: [], input: "t300 button left down; t350 mouse 30 10; t500 key 2; t800 key r; t900 button left up" },
   { name: "voidglide", args: [], input: "t300 key Left; t600 key Up; t900 key Right" },
 ];
 

@@ -7,7 +7,7 @@
 
 #include "cinders/cinders.h"
 #include "glowbugs/palette_walk.h"
-#include "platform/audio_in.h"
+#include "platform/hosts/audio_in.h"
 #include "toolkit/display.h"
 #include "toolkit/dsp.h"
 

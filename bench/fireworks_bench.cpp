@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fireworks/fireworks.h"
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 #include "toolkit/display.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "glowbugs/glowbugs.h"
 #include "glowbugs/palette_walk.h"
-#include "platform/audio_in.h"
+#include "platform/hosts/audio_in.h"
 #include "toolkit/display.h"
 #include "toolkit/dsp.h"
 #include "toolkit/services.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/image_out.h"
+#include "platform/output/image_out.h"
 #include "toolkit/display.h"
 
 namespace {

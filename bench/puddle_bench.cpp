@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "puddle/puddle.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "sandfall/sandfall.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"

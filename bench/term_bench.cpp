@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/term_backend.h"
+#include "platform/hosts/term_backend.h"
 
 namespace {
 

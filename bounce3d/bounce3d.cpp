@@ -13,14 +13,8 @@
 #include <cstdint>
 
 #include "toolkit/display.h"
+#include "toolkit/keys.h"
 #include "toolkit/services.h"
-
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t KEY_SPACE = 32;
-constexpr uint8_t SCAN_UP = 72;
-constexpr uint8_t SCAN_DOWN = 80;
-constexpr uint8_t SCAN_LEFT = 75;
-constexpr uint8_t SCAN_RIGHT = 77;
 
 // A launch velocity for spread s: -s .. just below +s in steps of 0.01.
 static float V(double s) {

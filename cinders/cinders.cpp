@@ -10,6 +10,7 @@
 #include "toolkit/console.h"
 #include "toolkit/display.h"
 #include "toolkit/dsp.h"
+#include "toolkit/keys.h"
 #include "toolkit/services.h"
 
 constexpr int16_t TRACE_LEFT = 1;
@@ -21,11 +22,6 @@ constexpr int16_t QUIET_LIMIT = 30000;
 constexpr int16_t FADE_STEP = 5;
 constexpr int16_t OFFSET_TOP = -100;
 constexpr int16_t OFFSET_BOTTOM = 40;
-
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t KEY_ENTER = 13;
-constexpr uint8_t SCAN_UP = 72;
-constexpr uint8_t SCAN_DOWN = 80;
 
 static const char* const IDLE_MESSAGES[6] = {"Silence...",     "Quiet...",       "Peace...",
                                              "Tranquility...", "Contentment...", "Relax..."};

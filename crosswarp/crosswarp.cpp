@@ -8,14 +8,9 @@
 #include <cmath>
 
 #include "toolkit/display.h"
+#include "toolkit/keys.h"
 #include "toolkit/services.h"
 #include "voidglide/farewell_box.h"
-
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_DOWN = 0x50;
-constexpr uint8_t SCAN_LEFT = 0x4B;
-constexpr uint8_t SCAN_RIGHT = 0x4D;
 
 void start_cross(CrossState& s) {
     s.vel_x = 0;

@@ -6,16 +6,12 @@
 
 #include "fireworks/fireworks.h"
 #include "toolkit/display.h"
+#include "toolkit/keys.h"
 #include "toolkit/services.h"
 
 constexpr int16_t MAX_FIREWORKS = 5;
 constexpr int16_t MAX_PARTICLES = 90;
 constexpr double GRAVITY = 0.1;
-
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t KEY_SPACE = 32;
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_DOWN = 0x50;
 
 // The particle tables of one run, obtained once by run_fireworks.
 struct FireworkTables {

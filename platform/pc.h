@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace pc {
 
@@ -103,6 +105,19 @@ void console_get_cursor(int& col, int& row);
 // Rectangle of cells, 0-based, inclusive; two bytes per cell (char, attr).
 void text_cells_read(int left, int top, int right, int bottom, uint8_t* cells);
 void text_cells_write(int left, int top, int right, int bottom, const uint8_t* cells);
+
+// ---------------------------------------------------------------- files
+
+// Data files the programs read (the font): looked for where the program was
+// started, then beside the program's own executable (the build tree), then in
+// the installed data directory found from the executable (EXE_DIR/../../
+// share/mode13 by default). A name with a directory part is opened only as
+// given. Only a regular file opens; nullptr when no place has one.
+FILE* open_data_file(const char* name);
+
+// The directory of the running executable, without a trailing slash; empty
+// when it cannot be found.
+std::string executable_dir();
 
 // ---------------------------------------------------------------- process
 

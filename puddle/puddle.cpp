@@ -5,11 +5,11 @@
 #include "puddle/puddle.h"
 
 #include "toolkit/display.h"
+#include "toolkit/keys.h"
 #include "toolkit/services.h"
 
 namespace {
 
-constexpr uint8_t KEY_ESC = 27;
 constexpr int16_t BASE_SHADE = 63;
 constexpr int16_t STREAM_SIZE = 180;
 constexpr int16_t POUR_SIZE = 200;

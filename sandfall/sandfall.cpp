@@ -4,6 +4,7 @@
 #include "sandfall/sandfall.h"
 
 #include "toolkit/display.h"
+#include "toolkit/keys.h"
 #include "toolkit/services.h"
 
 namespace {
@@ -14,10 +15,6 @@ constexpr double FLOOR_BOUNCE = -0.5;
 constexpr float SIDE_WALL = -1.0f;
 constexpr float RIGHT_EDGE = 319.0f;
 constexpr float BOTTOM_EDGE = 199.0f;
-
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_DOWN = 0x50;
 
 // A grain's place is its coordinates truncated toward zero.
 int16_t pixel_at(float x, float y) {

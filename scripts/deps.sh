@@ -3,8 +3,10 @@
 # Only packages that are missing are installed, so a prepared machine pays nothing.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgif-dev libpng-dev)
-test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux)
+build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgif-dev libpng-dev scdoc libpulse-dev)
+test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux
+           libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data
+           pulseaudio pulseaudio-utils)
 # The browser build (scripts/build-web.sh) and its tests in headless Chromium.
 web_pkgs=(emscripten)
 web_test_pkgs=(emscripten chromium)
@@ -46,4 +48,3 @@ if [[ "${1:-}" == "test" ]] && command -v npm >/dev/null &&
     (cd "$web_tests" && npm ci --no-audit --no-fund >&2) ||
         echo "mode13: could not install the node packages of tests/web; the browser tests will be skipped" >&2
 fi
-

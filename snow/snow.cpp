@@ -4,12 +4,8 @@
 #include "snow/snow.h"
 
 #include "toolkit/display.h"
+#include "toolkit/keys.h"
 #include "toolkit/services.h"
-
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t KEY_SPACE = 32;
-constexpr uint8_t SCAN_LEFT = 0x4B;
-constexpr uint8_t SCAN_RIGHT = 0x4D;
 
 int16_t snow_pixel(int16_t x, int16_t y) {
     // get_pixel reads by the linear offset: x = -1 and x = 320 reach the

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/files.h"
+#include "platform/pc.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"
 

@@ -6,14 +6,9 @@
 #include "voidglide/voidglide.h"
 
 #include "toolkit/display.h"
+#include "toolkit/keys.h"
 #include "toolkit/services.h"
 #include "voidglide/farewell_box.h"
-
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_DOWN = 0x50;
-constexpr uint8_t SCAN_LEFT = 0x4B;
-constexpr uint8_t SCAN_RIGHT = 0x4D;
 
 // Eighteen commands five characters apart; over one pass they add up to no
 // change of any velocity.

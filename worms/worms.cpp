@@ -12,13 +12,9 @@
 #include <cstdint>
 
 #include "toolkit/display.h"
+#include "toolkit/keys.h"
 #include "toolkit/mouse.h"
 #include "toolkit/services.h"
-
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t KEY_SPACE = 32;
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_DOWN = 0x50;
 
 static int16_t clamp(int16_t v, int16_t lo, int16_t hi) {
     return v < lo ? lo : v > hi ? hi : v;

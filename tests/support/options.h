@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
+#include "platform/machine/options.h"
 
 namespace m13test {
 

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/text_screen.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/text_screen.h"
+#include "platform/hosts/plain_mirror.h"
+#include "platform/machine/machine.h"
 #include "toolkit/console.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"
@@ -185,12 +186,12 @@ TEST_F(Console, WaitKeyReturnsAtTheEndOfInput) {
     // No key queued and no input to come: end of input counts as a key, in
     // text mode and on the graphics screen alike. Should it wait after all,
     // the time limit ends the run instead of letting it hang.
-    pc::machine().options.max_time = pc::now_ns() / 1e6 + 60000;
+    pc::machine().schedule.set_time_limit(pc::now_ns() / 1e6 + 60000);
     for (int16_t mode : {3, 0x13}) {
         set_video_mode(mode);
         EXPECT_EQ(wait_key(), 1) << "mode " << mode;
     }
-    pc::machine().options.max_time = -1;
+    pc::machine().schedule.set_time_limit(-1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "crosswarp/crosswarp.h"
-#include "platform/keyboard.h"
+#include "platform/devices/keyboard.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_in.h"
-#include "platform/dsp_card.h"
+#include "platform/devices/dsp_card.h"
+#include "platform/hosts/audio_in.h"
 #include "tests/support/wav.h"
 
 namespace {
@@ -64,6 +65,9 @@ TEST(AudioIn, ParsesSources) {
         {"sine:440:128", false, K::Sine, "", 440, 64},
         {"sine:440:", false, K::Sine, "", 440, 64},
         {"sine:-5", false, K::Sine, "", 0, 64},
+        {"sine:nan", false, K::Sine, "", 0, 64},
+        {"sine:440:500", false, K::Sine, "", 440, 64},
+        {"list", true, K::List, "", 0, 64},
         {"songs/Song.WAV", true, K::File, "songs/Song.WAV", 0, 64},
         {"USB Audio Analog Stereo", true, K::Device, "USB Audio Analog Stereo", 0, 64},
     };
@@ -80,6 +84,21 @@ TEST(AudioIn, ParsesSources) {
         EXPECT_DOUBLE_EQ(source.hz, c.hz) << c.text;
         EXPECT_DOUBLE_EQ(source.amplitude, c.amplitude) << c.text;
     }
+}
+
+// A file that exists is a file, whatever its name; a name that is no file
+// and does not end in .wav is a capture device.
+TEST(AudioIn, ExistingFilesAreFiles) {
+    char path[] = "/tmp/dsp_audio_notes_XXXXXX";
+    int fd = mkstemp(path);
+    close(fd);
+    pc::AudioSource source;
+    std::string error;
+    ASSERT_TRUE(pc::parse_audio_in(path, source, error));
+    EXPECT_EQ(source.kind, pc::AudioSource::File);
+    std::remove(path);
+    ASSERT_TRUE(pc::parse_audio_in(path, source, error));
+    EXPECT_EQ(source.kind, pc::AudioSource::Device);
 }
 
 TEST(AudioIn, GeneratedSourcesAndHeadlessDevices) {
@@ -129,6 +148,46 @@ TEST(AudioIn, WavFilesOfAnyFormatBecome8BitMono) {
     EXPECT_EQ(pc::audio_in_sample(99), 200);
     EXPECT_EQ(pc::audio_in_sample(100), 128);
     pc::audio_in_shutdown();
+}
+
+// A WAV of a header alone holds no sound: it is refused, not read from
+// nothing.
+TEST(AudioIn, WavWithoutSamplesIsRefused) {
+    for (const WavFormat& f : {WavFormat{11025, 1, 8}, WavFormat{44100, 2, 16}}) {
+        std::string path = write_wav(f, 0, 0);
+        std::vector<uint8_t> out{1, 2, 3};
+        std::string error;
+        EXPECT_FALSE(pc::load_wav_u8_mono(path, pc::kDspInputRate, out, error)) << f.rate;
+        EXPECT_NE(error.find("no samples"), std::string::npos) << error;
+        EXPECT_FALSE(pc::audio_in_check(path, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        std::remove(path.c_str());
+    }
+}
+
+// The check before the run loads the file; the run hears what was loaded,
+// even if the file is gone by then.
+TEST(AudioIn, CheckedFileIsWhatTheRunHears) {
+    std::string path = write_wav({pc::kDspInputRate, 1, 8}, 100, 77);
+    std::string error;
+    ASSERT_TRUE(pc::audio_in_check(path, error)) << error;
+    std::remove(path.c_str());
+    pc::audio_in_start(path, false);
+    EXPECT_EQ(pc::audio_in_sample(50), 77);
+    pc::audio_in_shutdown();
+    struct Case {
+        const char* value;
+        bool ok;
+    } cases[] = {{"sine:440", true},  {"silence", true},
+                 {"default", true},   {"list", true},
+                 {"sine:-1", false},  {"sine:1:200", false},
+                 {"sine:nan", false}, {"/nonexistent/a.wav", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(pc::audio_in_check(c.value, error), c.ok) << c.value;
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind(c.value, 0), 0u) << error;
+        }
+    }
 }
 
 TEST(AudioIn, UnreadableFileIsSilence) {
@@ -202,6 +261,42 @@ TEST(AudioIn, NoCaptureDeviceIsSilenceSaidOnce) {
     size_t first = said.find("no sound capture device");
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("no sound capture device", first + 1), std::string::npos) << said;
+}
+
+// A capture device missing at the start is tried again once a second and
+// heard as soon as it is there: SDL's file-fed device appears when its file
+// does. Said once, when it was missing.
+TEST(AudioIn, MissingCaptureDeviceIsHeardOnceItAppears) {
+    char dir[] = "/tmp/dsp_capture_late_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/capture.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", path.c_str(), 1);
+    unsetenv("SDL_DISKAUDIODELAY");
+    testing::internal::CaptureStderr();
+    pc::audio_in_start("default", true);
+    EXPECT_EQ(pc::audio_in_sample(0), 128);
+    std::vector<uint8_t> level(pc::kDspInputRate * 8, 77);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(level.data(), 1, level.size(), f);
+    std::fclose(f);
+    // The next try is within a second; a few seconds bound the wait.
+    int got = 128;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int64_t k = 0;
+    while (got == 128 && std::chrono::steady_clock::now() < give_up) {
+        got = pc::audio_in_sample(k += 10);
+        if (got == 128) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    pc::audio_in_shutdown();
+    unsetenv("SDL_AUDIODRIVER");
+    std::remove(path.c_str());
+    rmdir(dir);
+    EXPECT_EQ(got, 77) << "the device was not opened once it was there";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("no sound capture device"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_in.h"
-#include "platform/dsp_card.h"
-#include "platform/machine.h"
+#include "platform/devices/dsp_card.h"
+#include "platform/hosts/audio_in.h"
+#include "platform/machine/machine.h"
 #include "tests/support/wav.h"
 #include "toolkit/dsp.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/font8x8.h"
+#include "platform/devices/cp437.h"
+#include "platform/devices/font8x8.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/mouse_driver.h"
+#include "platform/devices/mouse_driver.h"
 #include "toolkit/mouse.h"
 
 namespace {

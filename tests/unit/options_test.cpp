@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
+#include "platform/machine/options.h"
 #include "tests/support/options.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/text_screen.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/text_screen.h"
+#include "platform/machine/machine.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"
 
@@ -164,10 +164,9 @@ TEST(Services, WaitingForAKeyTakesTheNextScriptedOne) {
     pc::Machine& m = pc::machine();
     pc::InputEvent ev;
     ev.when.kind = pc::When::Poll;
-    ev.when.poll = m.polls + 1000;
+    ev.when.poll = m.clock.polls + 1000;
     ev.key = 'q';
-    m.events.push_back(ev);
-    m.delivered.push_back(false);
+    m.schedule.add(ev);
     EXPECT_EQ(read_key(), 'q');
     EXPECT_EQ(read_key(), 13) << "then the end of input answers Enter";
 }

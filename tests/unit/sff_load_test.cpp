@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/pc.h"
 #include "toolkit/sized_font.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/term_input.h"
+#include "platform/hosts/term_input.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(TermInput, KeysBecomeBiosKeyWords) {
         {"\n\x7f", {0x1C0D, 0x0E08}},      // Enter, Backspace
         {"\x1b", {0x011B}},                // Esc on its own
         {"\x1b\x1b[A", {0x011B, 0x4800}},  // Esc, then Up
-        {"\x1bx", {0x011B, 'x'}},          // Alt+x: Esc, x
+        {"\x1bx", {0x2D00}},               // Alt+x: the extended key of x
         {"\xc3\xa9", {0x82}},              // U+00E9 is code page 0x82
         {"\x1b[?1;2c\x1b[99~q", {'q'}},    // replies and unknown keys: nothing
     };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
+#include "platform/machine/options.h"
 #include "tests/support/options.h"
 
 namespace {
@@ -56,6 +56,25 @@ TEST(TermOptions, WindowIds) {
             EXPECT_NE(r.error.find("--window-id"), std::string::npos) << r.error;
         }
     }
+}
+
+// The screen saver's settings dialog starts its preview as
+// "PROGRAM ... --window-id 0x...": the id may come as the next word, never
+// one that is a machine option.
+TEST(TermOptions, WindowIdAsTheNextWord) {
+    pc::Options o;
+    auto r = parse({"5", "--window-id", "0x1A00007", "90"}, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(o.window_id, "0x1A00007");
+    EXPECT_EQ(r.program_args, (std::vector<std::string>{"5", "90"}));
+    pc::Options bad;
+    auto wrong = parse({"--window-id", "nine"}, bad);
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_NE(wrong.error.find("--window-id nine"), std::string::npos) << wrong.error;
+    pc::Options none;
+    auto option_next = parse({"--window-id", "--term"}, none);
+    EXPECT_FALSE(option_next.ok);
+    EXPECT_EQ(none.window_id, "");
 }
 
 TEST(TermOptions, TermTakesNoValue) {

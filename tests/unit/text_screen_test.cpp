@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/terminal_mirror.h"
-#include "platform/text_screen.h"
+#include "platform/devices/cp437.h"
+#include "platform/devices/text_screen.h"
+#include "platform/hosts/plain_mirror.h"
+#include "platform/hosts/terminal_mirror.h"
 #include "toolkit/console.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"

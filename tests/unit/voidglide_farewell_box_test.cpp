@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
-#include "platform/machine.h"
-#include "platform/text_screen.h"
+#include "platform/devices/text_screen.h"
+#include "platform/hosts/plain_mirror.h"
+#include "platform/machine/machine.h"
 #include "toolkit/display.h"
 #include "voidglide/farewell_box.h"
 
@@ -23,13 +24,13 @@ TEST(FarewellBoxAlone, FinalCursorAndColoursWithoutWaiting) {
                  {FarewellVariant::crosswarp, 0, 9, 0x07}};
     for (const auto& c : cases) {
         set_video_mode(3);
-        uint64_t polls = pc::machine().polls;
+        uint64_t polls = pc::machine().clock.polls;
         farewell_box(c.variant);
         const pc::TextScreen& t = pc::text_screen();
         EXPECT_EQ(t.col, c.col);
         EXPECT_EQ(t.row, c.row);
         EXPECT_EQ(t.attr, c.attr);
-        EXPECT_EQ(pc::machine().polls, polls) << "no keyboard poll, so no wait for a key";
+        EXPECT_EQ(pc::machine().clock.polls, polls) << "no keyboard poll, so no wait for a key";
         // The title and the bottom credit sit exactly in their gaps.
         EXPECT_EQ(t.cells[0][2][0], '[');
         EXPECT_NE(t.cells[0][3][0], ' ');

@@ -12,9 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/audio_in.h"
-#include "platform/dsp_card.h"
-#include "platform/machine.h"
+#include "platform/hosts/audio_in.h"
+#include "platform/machine/machine.h"
 
 namespace {
 
@@ -52,22 +51,10 @@ bool parse_number(const std::string& text, double& out) {
 }
 
 void say(const std::string& what) {
-    const std::string& program = machine().program;
-    std::fprintf(stderr, "%s: %s\n", program.empty() ? "mode13" : program.c_str(), what.c_str());
+    warn(what);
 }
 
-class Source {
-  public:
-    virtual ~Source() = default;
-    virtual uint8_t sample(int64_t k) = 0;
-};
-
-class Silence : public Source {
-  public:
-    uint8_t sample(int64_t) override { return 128; }
-};
-
-class Sine : public Source {
+class Sine : public SoundInput {
   public:
     Sine(double hz, double amplitude) : hz_(hz), amplitude_(amplitude) {}
     uint8_t sample(int64_t k) override {
@@ -83,7 +70,7 @@ class Sine : public Source {
 // The page's input: the microphone, or a WAV file dropped on the page while
 // it plays. Silence until the page has written something (no microphone, or
 // the user said no: the page says so).
-class PageInput : public Source {
+class PageInput : public SoundInput {
   public:
     PageInput() { js_audio_in_start(g_ring, int(kRing), &g_written); }
     uint8_t sample(int64_t k) override {
@@ -105,40 +92,16 @@ class PageInput : public Source {
     int64_t offset_ = 0;
 };
 
-std::unique_ptr<Source> make_source(const std::string& text) {
-    AudioSource source;
-    std::string error;
-    if (!parse_audio_in(text, source, error)) {
-        say("--audio-in=" + text + ": " + error + "; the sound card hears silence");
-        return std::make_unique<Silence>();
-    }
-    switch (source.kind) {
-        case AudioSource::Silence:
-            return std::make_unique<Silence>();
-        case AudioSource::Sine:
-            return std::make_unique<Sine>(source.hz, source.amplitude);
-        case AudioSource::File:
-            say("a page opens no files: drop " + source.name +
-                " on the page instead; the sound card hears the microphone until then");
-            return std::make_unique<PageInput>();
-        case AudioSource::Default:
-        case AudioSource::Device:
-            return std::make_unique<PageInput>();
-    }
-    return std::make_unique<Silence>();
-}
-
-std::unique_ptr<Source>& current() {
-    static std::unique_ptr<Source> s;
-    return s;
-}
-
 }  // namespace
 
 bool parse_audio_in(const std::string& text, AudioSource& out, std::string& error) {
     out = AudioSource{};
     if (text.empty() || text == "default") {
         out.kind = AudioSource::Default;
+        return true;
+    }
+    if (text == "list") {
+        out.kind = AudioSource::List;
         return true;
     }
     if (text == "silence") {
@@ -155,7 +118,7 @@ bool parse_audio_in(const std::string& text, AudioSource& out, std::string& erro
         }
         out.kind = AudioSource::Sine;
         if (!parse_number(hz, out.hz) || out.hz < 0) {
-            error = "sine needs a frequency in Hz: sine:HZ[:AMPLITUDE]";
+            error = "sine needs a frequency of 0 Hz or more: sine:HZ[:AMPLITUDE]";
             return false;
         }
         if (colon != std::string::npos &&
@@ -170,21 +133,64 @@ bool parse_audio_in(const std::string& text, AudioSource& out, std::string& erro
     return true;
 }
 
-void audio_in_start() {
-    if (!current()) current() = make_source(machine().options.audio_in);
+std::unique_ptr<SoundInput> open_sound_input(const std::string& text, bool live) {
+    AudioSource source;
+    std::string error;
+    if (!parse_audio_in(text, source, error) || source.kind == AudioSource::List) {
+        if (error.empty()) error = "not a source";
+        say("--audio-in=" + text + ": " + error + "; the sound card hears silence");
+        return std::make_unique<SilentInput>();
+    }
+    switch (source.kind) {
+        case AudioSource::List:
+        case AudioSource::Silence:
+            return std::make_unique<SilentInput>();
+        case AudioSource::Sine:
+            return std::make_unique<Sine>(source.hz, source.amplitude);
+        case AudioSource::File:
+            say("a page opens no files: drop " + source.name +
+                " on the page instead; the sound card hears the microphone until then");
+            break;
+        case AudioSource::Default:
+        case AudioSource::Device:
+            break;
+    }
+    if (!live) return std::make_unique<SilentInput>();
+    return std::make_unique<PageInput>();
 }
 
-void audio_in_start(const std::string& source, bool) {
-    current() = make_source(source);
+bool audio_in_check(const std::string& text, std::string& error) {
+    AudioSource source;
+    if (!parse_audio_in(text, source, error)) {
+        error = text + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// The page's one capture device is the microphone the browser offers.
+int audio_in_list(std::FILE* out) {
+    std::fprintf(out, "default\tthe microphone the browser offers (it asks first)\n");
+    return std::fflush(out) == 0 ? 0 : 74;
+}
+
+void audio_in_start() {
+    Machine& m = machine();
+    if (!m.dsp.input) m.dsp.input = open_sound_input(m.options.audio_in, m.host->live());
+}
+
+void audio_in_start(const std::string& source, bool live) {
+    machine().dsp.input = open_sound_input(source, live);
 }
 
 uint8_t audio_in_sample(int64_t k) {
-    if (!current()) audio_in_start();
-    return current()->sample(k);
+    Machine& m = machine();
+    if (!m.dsp.input) audio_in_start();
+    return m.dsp.input->sample(k);
 }
 
 void audio_in_shutdown() {
-    current().reset();
+    machine().dsp.input.reset();
 }
 
 bool load_wav_u8_mono(const std::string&, int, std::vector<uint8_t>&, std::string& error) {

@@ -108,7 +108,7 @@ function showList() {
 
 function renderText(cells, col, row, cursorOn) {
   const esc = { "&": "&amp;", "<": "&lt;", ">": "&gt;" };
-  let html = "";
+  const rows = [];
   const plain = [];
   for (let r = 0; r < 25; ++r) {
     let line = "", text = "", attr = -1, run = "";
@@ -133,11 +133,14 @@ function renderText(cells, col, row, cursorOn) {
       run += shown;
     }
     flush();
-    html += line + (r < 24 ? "\n" : "");
+    rows.push(line);
     plain.push(text.replace(/[\s\u00a0]+$/, ""));
   }
-  lastText = { html, plain: plain.join("\n").replace(/\n+$/, "") };
-  $("text").innerHTML = html;
+  // The page's rows: up to the last one with something on it, or the cursor.
+  let used = cursorOn ? row + 1 : 0;
+  plain.forEach((t, r) => { if (t) used = Math.max(used, r + 1); });
+  lastText = { html: rows.slice(0, used).join("\n"), plain: plain.slice(0, used).join("\n") };
+  $("text").innerHTML = rows.join("\n");
 }
 
 function showMode(graphics) {
@@ -285,6 +288,7 @@ function start(name, args, opts) {
     tone(hz, ms) { playTone(hz, ms); },
     audioIn(ring, size, writtenPtr) { startAudioIn(r, ring, size, writtenPtr); },
     snapshot(snap, bytes) { state.snapshots[snap] = bytes; },
+    shutdown() { state.closingText = lastText.plain; },
   };
   const print = (t) => { state.output.push(t); console.log(name + ": " + t); };
   const script = window["mode13_" + name] ? Promise.resolve() : loadScript(name + ".js");
@@ -317,11 +321,11 @@ function queue(event) { if (run) run.events.push(event); }
 document.addEventListener("keydown", (e) => {
   if (!run) return;
   // The browser's own keys for reloading and its tools stay the browser's.
-  if (e.key === "F5" || e.key === "F12" || e.metaKey || e.altKey) return;
+  if (e.key === "F5" || e.key === "F12" || e.metaKey) return;
   e.preventDefault();
-  queue([1, e.key, e.ctrlKey ? 1 : 0]);
+  queue([1, e.key, (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0)]);
 });
-document.addEventListener("keyup", (e) => { if (run && !e.metaKey && !e.altKey) e.preventDefault(); });
+document.addEventListener("keyup", (e) => { if (run && !e.metaKey) e.preventDefault(); });
 canvas.addEventListener("click", () => {
   if (run && document.pointerLockElement !== canvas && canvas.requestPointerLock) {
     const p = canvas.requestPointerLock();

@@ -1,0 +1,229 @@
+#include "platform/hosts/tty.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/hosts/terminal_mirror.h"
+
+namespace pc::tty {
+
+namespace {
+
+// Alternate screen, cursor hidden, mouse reports; and the way back, in the
+// opposite order. The picture is cleared before the alternate screen is
+// left, for the terminals (the Linux console) that have none and would keep
+// it.
+constexpr char kPictureOn[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+constexpr char kPictureOff[] =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+
+// An Esc with nothing after it for this long (seconds) is the Esc key.
+constexpr double kLoneEscWait = 0.03;
+
+// What the signal handlers need, set before they can be needed.
+volatile sig_atomic_t g_picture = 0;
+volatile sig_atomic_t g_raw = 0;
+volatile sig_atomic_t g_resized = 1;
+termios g_saved;
+
+struct Input {
+    std::string pending;  // bytes of a sequence still arriving
+    double pending_since = 0;
+    bool ended = false;
+    bool winch_installed = false;
+};
+
+Input& input() {
+    static Input in;
+    return in;
+}
+
+double seconds_now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void on_winch(int) {
+    g_resized = 1;
+}
+
+void install_winch() {
+    Input& in = input();
+    if (in.winch_installed) return;
+    in.winch_installed = true;
+    struct sigaction sa {};
+    sa.sa_handler = on_winch;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
+}
+
+void write_raw(const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(STDOUT_FILENO, p, n);
+        if (w > 0) {
+            p += w;
+            n -= size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+            poll(&pfd, 1, 100);
+        } else {
+            return;  // the terminal is gone
+        }
+    }
+}
+
+}  // namespace
+
+bool can_draw() {
+    const char* term = std::getenv("TERM");
+    return isatty(STDOUT_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
+}
+
+bool input_is_terminal() {
+    return isatty(STDIN_FILENO);
+}
+
+void raw_on() {
+    if (g_raw || !isatty(STDIN_FILENO)) return;
+    if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
+    termios raw = g_saved;
+    // No line editing or echo; output processing and Ctrl-C stay as they
+    // are (the machine turns Ctrl-C into Esc, and a second one into the end).
+    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | IEXTEN));
+    raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IXON));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    // The PC has no suspend: Ctrl-Z is a key.
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_raw = 1;
+}
+
+void picture_on() {
+    if (g_picture) return;
+    // The text written so far belongs on the normal screen.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    install_winch();
+    raw_on();
+    g_picture = 1;
+    write_raw(kPictureOn, sizeof kPictureOn - 1);
+    g_resized = 1;
+    input().pending.clear();
+}
+
+void picture_off() {
+    if (!g_picture) return;
+    write_raw(kPictureOff, sizeof kPictureOff - 1);
+    g_picture = 0;
+    input().pending.clear();
+}
+
+bool picture_is_on() {
+    return g_picture != 0;
+}
+
+void read_input(std::vector<TermEvent>& out) {
+    Input& in = input();
+    if (in.ended) return;
+    bool terminal = isatty(STDIN_FILENO);
+    if (terminal) raw_on();
+    bool got = false;
+    for (;;) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) break;
+        if (!(p.revents & (POLLIN | POLLHUP))) {
+            if (p.revents & (POLLERR | POLLNVAL)) in.ended = true;
+            break;
+        }
+        char buf[512];
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            // A terminal in raw mode reads nothing when nothing was typed;
+            // anything else has ended.
+            if (!terminal && !(n < 0 && errno == EINTR)) in.ended = true;
+            break;
+        }
+        in.pending.append(buf, size_t(n));
+        got = true;
+    }
+    double now = seconds_now();
+    if (got) in.pending_since = now;
+    decode_term_input(in.pending, false, out);
+    // What is left is the start of a sequence; if nothing completes it soon
+    // (or nothing more can come), it was typed as it stands.
+    if (!in.pending.empty() && (in.ended || now - in.pending_since >= kLoneEscWait))
+        decode_term_input(in.pending, true, out);
+}
+
+bool input_ended() {
+    return input().ended;
+}
+
+void wait_input(double seconds) {
+    int ms = int(seconds * 1000) + 1;
+    if (!input().ended) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, ms) >= 0 && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    }
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+void write(std::string_view bytes) {
+    write_raw(bytes.data(), bytes.size());
+}
+
+bool size(int& cols, int& rows) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+        return true;
+    }
+    cols = 80;
+    rows = 24;
+    return false;
+}
+
+bool take_resized() {
+    if (!g_resized) return false;
+    g_resized = 0;
+    return true;
+}
+
+void restore() {
+    picture_off();
+    if (g_raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+        g_raw = 0;
+    }
+}
+
+void emergency_restore() {
+    // Off the alternate screen first, so what follows lands on the normal one.
+    if (g_picture) {
+        g_picture = 0;
+        write_raw(kPictureOff, sizeof kPictureOff - 1);
+    }
+    if (g_raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+        g_raw = 0;
+    }
+    text_mirror_emergency_restore();
+}
+
+}  // namespace pc::tty

@@ -1,0 +1,49 @@
+#pragma once
+// The program's terminal, owned in one place: its settings (keys one by one,
+// no echo), the picture's modes (the alternate screen, the cursor, mouse
+// reports), reading and decoding what is typed, writing, its size, and the
+// way back on every exit, signals included.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/hosts/term_input.h"
+
+namespace pc::tty {
+
+// Standard output is a terminal that takes escape sequences (not TERM=dumb).
+bool can_draw();
+bool input_is_terminal();
+
+// Keys one by one without echo; Ctrl-C still raises SIGINT and Ctrl-Z is a
+// key. Once on, it stays until restore().
+void raw_on();
+
+// The picture's modes: the alternate screen, the cursor hidden, mouse
+// reports (buttons, any motion, SGR coordinates). Off clears the picture and
+// leaves the alternate screen.
+void picture_on();
+void picture_off();
+bool picture_is_on();
+
+// What was typed, decoded: keys and mouse reports. An Esc with nothing after
+// it for 30 ms is the Esc key. Standard input that is no terminal ends.
+void read_input(std::vector<TermEvent>& out);
+bool input_ended();
+// Waits at most `seconds` for input to arrive.
+void wait_input(double seconds);
+
+// Writes all of it, waiting while the terminal is slow; nothing when the
+// terminal is gone. Async-signal-safe.
+void write(std::string_view bytes);
+// The terminal's size in cells; false (80 x 24 given) when unknown.
+bool size(int& cols, int& rows);
+// The terminal was resized since the last call.
+bool take_resized();
+
+// Everything back as it was: modes off, settings restored.
+void restore();
+// The same from a signal handler: only async-signal-safe calls.
+void emergency_restore();
+
+}  // namespace pc::tty

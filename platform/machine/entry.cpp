@@ -1,0 +1,153 @@
+// The process entry of every program: takes the machine's options out of the
+// command line, builds the machine, runs the program, shuts the machine down.
+// Compiled into each program with MODE13_PROGRAM set to its name.
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/hosts/audio_in.h"
+#include "platform/hosts/live_host.h"
+#include "platform/hosts/terminal_mirror.h"
+#include "platform/hosts/tty.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program_data.h"
+
+#ifndef MODE13_PROGRAM
+#error "MODE13_PROGRAM must name the program"
+#endif
+
+int dos_main(int argc, char* argv[]);
+
+namespace {
+
+void on_interrupt(int) {
+    pc::Machine& m = pc::machine();
+    // The first Ctrl-C asks the program to end as Esc does; the second ends
+    // the process at once.
+    if (m.interrupts == 0 && !m.shut_down) {
+        m.interrupts = m.interrupts + 1;
+        return;
+    }
+    pc::tty::emergency_restore();
+    _exit(130);
+}
+
+void on_terminate(int sig) {
+    pc::tty::emergency_restore();
+    _exit(128 + sig);
+}
+
+// A crash still leaves the terminal usable, then takes its ordinary course
+// (the handler is reset on entry, so the signal raised again is fatal).
+void on_fatal(int sig) {
+    pc::tty::emergency_restore();
+    raise(sig);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    pc::Machine& m = pc::machine();
+    m.program = MODE13_PROGRAM;
+
+    pc::ParseResult parsed = pc::parse_options(argc, argv, m.options);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.help) {
+        std::fputs(pc::options_help(m.program).c_str(), stdout);
+        return 0;
+    }
+    if (parsed.keys) {
+        std::fputs(pc::key_table_text(m.program, pc::program_key_table).c_str(), stdout);
+        return 0;
+    }
+    std::string named_error;
+    if (!pc::place_named_arguments(pc::program_arguments, parsed.named_args, parsed.program_args,
+                                   named_error)) {
+        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), named_error.c_str());
+        return 2;
+    }
+    pc::Options& o = m.options;
+    if (o.audio_in == "list") return pc::audio_in_list(stdout);
+    if (std::string error; !pc::audio_in_check(o.audio_in, error)) {
+        std::fprintf(stderr, "%s: option --audio-in: %s\n", m.program.c_str(), error.c_str());
+        return 2;
+    }
+    m.profile = &pc::profile_for(m.program);
+    m.key_help =
+        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
+    bool headless = o.backend == pc::BackendKind::Headless;
+    m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
+    m.sound_input_opener = pc::open_sound_input;
+    if (!o.clock_set && !headless) o.clock = int64_t(std::time(nullptr));
+    for (const pc::InputEvent& ev : o.input) m.schedule.add(ev);
+    for (const pc::When& w : o.snaps) m.schedule.add_snapshot(w);
+    m.schedule.set_time_limit(o.max_time);
+
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.out_dir) &&
+        !std::filesystem::create_directories(o.out_dir, ec)) {
+        std::fprintf(stderr, "%s: option --out: cannot make directory %s\n", m.program.c_str(),
+                     o.out_dir.c_str());
+        return 2;
+    }
+    if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
+    if (!o.text_screen.empty()) {
+        std::string error;
+        if (!pc::text_screen_load(o.text_screen, error)) {
+            std::fprintf(stderr, "%s: option --text-screen: %s\n", m.program.c_str(),
+                         error.c_str());
+            return 2;
+        }
+    }
+    if (!o.record.empty()) {
+        std::string error;
+        if (!m.recorder.start(o.record, error)) {
+            std::fprintf(stderr, "%s: option --record: %s\n", m.program.c_str(), error.c_str());
+            return 2;
+        }
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = on_terminate;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGQUIT, &sa, nullptr);
+    // A closed pipe on standard output ends the run like a kill, terminal restored.
+    sigaction(SIGPIPE, &sa, nullptr);
+    sa.sa_handler = on_fatal;
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        // Where a sanitizer has its own crash report, it keeps it.
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            sigaction(sig, &sa, nullptr);
+    }
+
+    m.clock.wall_anchor_s = pc::wall_seconds();
+    m.clock.virtual_anchor_ns = 0;
+
+    std::vector<std::string> args;
+    args.push_back(argc > 0 ? argv[0] : m.program);
+    for (auto& a : parsed.program_args) args.push_back(a);
+    std::vector<char*> program_argv;
+    for (auto& a : args) program_argv.push_back(a.data());
+    program_argv.push_back(nullptr);
+
+    pc::install_text_mirror();
+    int status = dos_main(int(args.size()), program_argv.data());
+    pc::shutdown_machine();
+    return pc::final_status(status);
+}

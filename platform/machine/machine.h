@@ -1,0 +1,131 @@
+#pragma once
+// The emulated PC: its devices, its clock, the schedule of a scripted run
+// and the host it is shown on. One Machine per process, reached through
+// machine(); the machine owns everything the PC holds.
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/devices/dsp_card.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/speaker.h"
+#include "platform/devices/text_screen.h"
+#include "platform/devices/vga.h"
+#include "platform/hosts/host.h"
+#include "platform/machine/options.h"
+#include "platform/machine/profile.h"
+#include "platform/machine/schedule.h"
+#include "platform/output/frame.h"
+#include "platform/output/image_out.h"
+#include "platform/pc.h"
+
+namespace pc {
+
+// Virtual time: nanoseconds since the machine started, advanced by waits and
+// by the costs of the work the PC does; live hosts are held to the wall
+// clock.
+struct Clock {
+    double time_ns = 0;
+    uint64_t folded_pixels = 0, folded_vram = 0;  // costs already in time_ns
+    double next_retrace_ns = kRetracePeriodNs;
+    uint64_t polls = 0;
+    // Wall-clock pacing of live hosts.
+    double wall_anchor_s = 0, virtual_anchor_ns = 0;
+    double last_present_wall_s = -1;
+};
+
+// Opens what the sound card hears for an --audio-in value (live: host
+// devices may be used). The hosts provide it; without one the card hears
+// silence.
+using SoundInputOpener = std::unique_ptr<SoundInput> (*)(const std::string& source, bool live);
+
+struct Machine : InputSink {
+    Machine();
+
+    std::string program;
+    Options options;
+    const Profile* profile = nullptr;
+
+    Vga vga;
+    TextScreen text;
+    Keyboard keyboard;
+    MouseDriver mouse;
+    DspCard dsp;
+    Speaker speaker;
+
+    Clock clock;
+    Schedule schedule;
+    Frame frame;  // the picture as the last retrace took it
+    GifRecorder recorder;
+    std::unique_ptr<Host> host;  // headless until a live host is attached
+    SoundInputOpener sound_input_opener = nullptr;
+
+    // Interrupt requests from the host (Ctrl-C), counted by a signal handler.
+    volatile sig_atomic_t interrupts = 0;
+    int interrupts_seen = 0;
+    // An output file or standard output failed: the run ends with status 74.
+    bool output_failed = false;
+    bool shut_down = false;
+
+    // InputSink: what the host and the script deliver.
+    void key(uint16_t word) override;
+    void mouse_motion(int dx, int dy) override;
+    void mouse_button(int button, bool down) override;
+    void pause() override;
+
+    // The program's keys, shown over the picture on F1 until the next key
+    // (empty: F1 is an ordinary key).
+    std::string key_help;
+    bool help_shown = false;
+    bool paused = false;
+    Frame shown;  // the frame with the help drawn over it
+
+    // Mode 0x13 was set (entered: from another mode) / left.
+    void graphics_on(bool entered);
+    void graphics_off();
+    std::unique_ptr<SoundInput> open_sound_input();
+};
+
+Machine& machine();
+
+// Virtual time now, with the pending costs folded in.
+double now_ns();
+// Synchronisation point: scripted input and snapshots that fell due,
+// retraces (recording, presentation, host events, wall-clock pacing) and
+// the time limit.
+void sync();
+// Advance virtual time to the given moment, synchronising on the way.
+void advance_to(double ns);
+// Charge a cost in nanoseconds.
+void charge_ns(double ns);
+
+// One keyboard poll: scripted input and snapshots at pN happen here.
+void on_poll();
+// When every scripted input still to come waits for a poll, delivers the
+// earliest of it now and returns true.
+bool deliver_next_poll_event();
+
+// Writes the current screen as snap-NAME.vga/.png into --out.
+void write_snapshot(const std::string& name);
+
+// An output of the run failed: says so once per output on standard error
+// (after the picture, when one is up) and makes the exit status 74.
+void report_output_error(const std::string& line);
+// A warning for the user: standard error now, or after the terminal is
+// restored when the picture is on it.
+void warn(const std::string& line);
+// Writes the warnings held while the picture was up.
+void show_held_warnings();
+
+// Shuts the machine down once: recordings, dumps, host, text mirror.
+void shutdown_machine();
+// The exit status for the program's own: 74 when an output failed and the
+// program ended well.
+int final_status(int program_status);
+
+double wall_seconds();
+
+}  // namespace pc

@@ -1,0 +1,398 @@
+#include "platform/machine/options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/devices/bios_keys.h"
+
+namespace pc {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+bool parse_number(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool parse_int(const std::string& text, int64_t& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool parse_window_id(const std::string& text, uint64_t& id) {
+    std::string t = trim(text);
+    int base = 10;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        t = t.substr(2);
+    }
+    if (t.empty() || t[0] == '-' || t[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(t.c_str(), &end, base);
+    // X resource ids are 29 bits; 0 is no window.
+    if (errno != 0 || *end != '\0' || v == 0 || v > 0x1FFFFFFFull) return false;
+    id = v;
+    return true;
+}
+
+bool key_word_for_name(const std::string& name, uint16_t& word) {
+    return bios_key::for_name(name, word);
+}
+
+bool parse_when(const std::string& raw, When& out) {
+    std::string text = trim(raw);
+    if (text.size() < 2) return false;
+    if (text[0] == 'p') {
+        int64_t n = 0;
+        if (!parse_int(text.substr(1), n) || n < 1) return false;
+        out.kind = When::Poll;
+        out.poll = uint64_t(n);
+    } else if (text[0] == 't') {
+        double ms = 0;
+        if (!parse_number(text.substr(1), ms) || ms < 0) return false;
+        out.kind = When::Time;
+        out.ms = ms;
+    } else {
+        return false;
+    }
+    out.text = text;
+    return true;
+}
+
+bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::string& error) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        std::string item = trim(text.substr(start, end - start));
+        start = end + 1;
+        if (item.empty()) {
+            if (end >= text.size()) break;
+            continue;
+        }
+        size_t sp = item.find(' ');
+        if (sp == std::string::npos) {
+            error = "event \"" + item + "\" has no action";
+            return false;
+        }
+        InputEvent ev;
+        if (!parse_when(item.substr(0, sp), ev.when)) {
+            error = "event \"" + item + "\": moment must be pN or tMS";
+            return false;
+        }
+        std::string rest = trim(item.substr(sp + 1));
+        size_t sp2 = rest.find(' ');
+        std::string verb = rest.substr(0, sp2);
+        // The argument keeps its blanks (a key may be the blank itself only
+        // as "Space"; text keeps inner blanks).
+        std::string arg = sp2 == std::string::npos ? "" : rest.substr(sp2 + 1);
+        if (verb == "key") {
+            ev.action = InputEvent::Key;
+            if (!key_word_for_name(arg, ev.key)) {
+                error = "event \"" + item + "\": unknown key \"" + arg + "\"";
+                return false;
+            }
+        } else if (verb == "text") {
+            ev.action = InputEvent::Text;
+            ev.text = arg;
+            if (arg.empty()) {
+                error = "event \"" + item + "\": text needs a string";
+                return false;
+            }
+        } else if (verb == "mouse") {
+            ev.action = InputEvent::Mouse;
+            int64_t dx = 0, dy = 0;
+            std::string a = trim(arg);
+            size_t s = a.find(' ');
+            if (s == std::string::npos || !parse_int(trim(a.substr(0, s)), dx) ||
+                !parse_int(trim(a.substr(s + 1)), dy) || std::llabs(dx) > 32767 ||
+                std::llabs(dy) > 32767) {
+                error = "event \"" + item + "\": mouse needs DX DY in mickeys";
+                return false;
+            }
+            ev.dx = int(dx);
+            ev.dy = int(dy);
+        } else if (verb == "button") {
+            ev.action = InputEvent::Button;
+            std::string a = trim(arg);
+            size_t s = a.find(' ');
+            std::string which = a.substr(0, s);
+            std::string state = s == std::string::npos ? "" : trim(a.substr(s + 1));
+            if (which == "left")
+                ev.button = 0;
+            else if (which == "middle")
+                ev.button = 1;
+            else if (which == "right")
+                ev.button = 2;
+            else
+                which.clear();
+            if (which.empty() || (state != "down" && state != "up")) {
+                error = "event \"" + item + "\": button needs left|middle|right down|up";
+                return false;
+            }
+            ev.down = state == "down";
+        } else {
+            error = "event \"" + item + "\": unknown action \"" + verb + "\"";
+            return false;
+        }
+        out.push_back(ev);
+        if (end >= text.size()) break;
+    }
+    return true;
+}
+
+namespace {
+
+// One option of the machine: its name, whether it takes a value, its help
+// lines, and what it does with the value (an empty string back is success,
+// else the reason, which the caller puts after the option's name).
+struct OptionSpec {
+    const char* name;
+    bool takes_value;
+    const char* help;  // "ARG|text", the lines after the first indented
+    std::string (*apply)(const std::string& value, Options& o);
+};
+
+std::string set_backend(Options& o, BackendKind kind) {
+    o.backend = kind;
+    return {};
+}
+
+std::string parse_snaps(const std::string& value, Options& o) {
+    size_t s = 0;
+    while (s <= value.size()) {
+        size_t e = value.find(',', s);
+        if (e == std::string::npos) e = value.size();
+        When w;
+        if (!parse_when(value.substr(s, e - s), w))
+            return ": \"" + value.substr(s, e - s) + "\" is not pN or tMS";
+        o.snaps.push_back(w);
+        s = e + 1;
+    }
+    return {};
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"--help", false, "|this text", [](const std::string&, Options&) { return std::string(); }},
+    {"--keys", false, "|the program's keys",
+     [](const std::string&, Options&) { return std::string(); }},
+    // Taken before the table is looked at (see parse_options); here for --help.
+    {"--arg-NAME", true,
+     "VALUE|the program's argument NAME, as its settings page\nnames it (also --arg-NAME VALUE); "
+     "the "
+     "ones before\nit take their defaults",
+     [](const std::string&, Options&) { return std::string(); }},
+    {"--window", false, "|show the screen in a window (default with a display)",
+     [](const std::string&, Options& o) { return set_backend(o, BackendKind::Window); }},
+    {"--term", false,
+     "|draw the screen in this terminal (default with no\ndisplay when standard output is a "
+     "terminal)",
+     [](const std::string&, Options& o) { return set_backend(o, BackendKind::Term); }},
+    {"--window-id", true,
+     "XID|draw into this X window (decimal or 0x hex), as a\nscreen saver does; "
+     "XSCREENSAVER_WINDOW works the same",
+     [](const std::string& v, Options& o) {
+         uint64_t id = 0;
+         if (!parse_window_id(v, id))
+             return std::string(" needs an X window id, decimal or 0x hex");
+         o.window_id = v;
+         return std::string();
+     }},
+    {"--headless", false, "|no window, no waiting: scripted input, snapshots, GIFs",
+     [](const std::string&, Options& o) { return set_backend(o, BackendKind::Headless); }},
+    {"--fullscreen", false, "|start the window full screen (Alt+Enter, F11 toggle)",
+     [](const std::string&, Options& o) {
+         o.fullscreen = true;
+         return std::string();
+     }},
+    {"--scale", true, "N|window size: N times 320 x 240",
+     [](const std::string& v, Options& o) {
+         int64_t n = 0;
+         if (!parse_int(v, n) || n < 1 || n > 16) return std::string(" needs a whole number 1..16");
+         o.scale = int(n);
+         return std::string();
+     }},
+    {"--speed", true, "X | --speed=max|machine speed factor, or no throttle",
+     [](const std::string& v, Options& o) {
+         double s = 0;
+         if (v == "max") {
+             o.speed = 0;
+         } else if (!parse_number(v, s) || s <= 0 || s > 1e6) {
+             return std::string(" needs a positive factor or max");
+         } else {
+             o.speed = s;
+         }
+         return std::string();
+     }},
+    {"--clock", true, "SECONDS|what the program's clock reads at start (headless: 0)",
+     [](const std::string& v, Options& o) {
+         int64_t s = 0;
+         if (!parse_int(v, s) || s < 0) return std::string(" needs whole seconds since 1970");
+         o.clock = s;
+         o.clock_set = true;
+         return std::string();
+     }},
+    {"--input", true,
+     "EVENTS|scripted input: WHEN ACTION;... with WHEN pN (before\nkeyboard poll N) or tMS "
+     "(virtual time) and ACTION\nkey NAME | text STRING | mouse DX DY |\nbutton "
+     "left|middle|right down|up",
+     [](const std::string& v, Options& o) {
+         std::string err;
+         if (!parse_events(v, o.input, err)) return ": " + err;
+         return std::string();
+     }},
+    {"--snap", true, "WHEN,...|write snap-WHEN.vga and snap-WHEN.png at those moments",
+     parse_snaps},
+    {"--out", true, "DIR|where snapshots, recordings and dumps go (default .)",
+     [](const std::string& v, Options& o) {
+         o.out_dir = v;
+         return std::string();
+     }},
+    {"--record", true, "FILE.gif|record the run as an animated GIF",
+     [](const std::string& v, Options& o) {
+         o.record = v;
+         return std::string();
+     }},
+    {"--audio-in", true,
+     "SOURCE|default, a capture device (list: name them),\nFILE.wav, silence, sine:HZ[:AMPLITUDE]",
+     [](const std::string& v, Options& o) {
+         o.audio_in = v;
+         return std::string();
+     }},
+    {"--text-screen", true, "FILE|start on this text screen (text.bin format)",
+     [](const std::string& v, Options& o) {
+         o.text_screen = v;
+         return std::string();
+     }},
+    {"--max-time", true, "MS|headless guard: stop after MS of virtual time (status 124)",
+     [](const std::string& v, Options& o) {
+         double ms = 0;
+         if (!parse_number(v, ms) || ms < 0) return std::string(" needs milliseconds");
+         o.max_time = ms;
+         return std::string();
+     }},
+    {"--fail-alloc", false, "|make the toolkit's buffer allocation fail (testing)",
+     [](const std::string&, Options& o) {
+         o.fail_alloc = true;
+         return std::string();
+     }},
+};
+
+}  // namespace
+
+std::string options_help(const std::string& program) {
+    std::string out = "usage: " + program +
+                      " [program arguments] [machine options]\n"
+                      "\n"
+                      "Machine options (the program's own help, where it has one, is /?):\n";
+    constexpr size_t kColumn = 25;
+    for (const OptionSpec& spec : kOptions) {
+        std::string_view help = spec.help;
+        size_t bar = help.find('|');
+        std::string head = "  " + std::string(spec.name);
+        if (spec.takes_value) head += "=" + std::string(help.substr(0, bar));
+        std::string_view text = help.substr(bar + 1);
+        if (head.size() + 1 > kColumn) head += ' ';
+        head.resize(std::max(head.size(), kColumn), ' ');
+        size_t start = 0;
+        bool first = true;
+        while (start <= text.size()) {
+            size_t nl = text.find('\n', start);
+            if (nl == std::string_view::npos) nl = text.size();
+            out += first ? head : std::string(kColumn, ' ');
+            out += text.substr(start, nl - start);
+            out += '\n';
+            first = false;
+            start = nl + 1;
+        }
+    }
+    return out;
+}
+
+ParseResult parse_options(int argc, char** argv, Options& o) {
+    ParseResult r;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--", 0) != 0) {
+            r.program_args.push_back(a);
+            continue;
+        }
+        size_t eq = a.find('=');
+        std::string name = a.substr(0, eq);
+        bool has_value = eq != std::string::npos;
+        std::string value = has_value ? a.substr(eq + 1) : "";
+        // The screen saver's settings dialog starts its preview with the
+        // window id as a second word.
+        if (name == "--window-id" && !has_value && i + 1 < argc &&
+            std::strncmp(argv[i + 1], "--", 2) != 0)
+            value = argv[++i], has_value = true, a += " " + value;
+        // An argument of the program by name, also as two words (the form a
+        // screen saver's settings page writes); a machine option after it
+        // is no value.
+        if (name.rfind("--arg-", 0) == 0 && name.size() > 6) {
+            if (!has_value && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+                value = argv[++i], has_value = true;
+            if (!has_value) {
+                r.ok = false;
+                r.error = "option " + name + " needs a value: " + a;
+                return r;
+            }
+            r.named_args.emplace_back(name.substr(6), value);
+            continue;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : kOptions)
+            if (name == s.name) spec = &s;
+        std::string problem;
+        if (!spec) {
+            problem = "unknown option " + a + " (try --help)";
+        } else if (!spec->takes_value && has_value) {
+            problem = "option " + name + " takes no value: " + a;
+        } else if (spec->takes_value && value.empty()) {
+            std::string_view help = spec->help;
+            problem = "option " + name + " needs " +
+                      std::string(help.substr(0, help.find_first_of(" |"))) + ": " + a;
+        } else {
+            std::string why = spec->apply(value, o);
+            if (!why.empty()) {
+                problem = "option " + name + why;
+                // A reason that describes the value names the argument.
+                if (why[0] == ' ') problem += ": " + a;
+            }
+            if (name == "--help") r.help = true;
+            if (name == "--keys") r.keys = true;
+        }
+        if (!problem.empty()) {
+            r.ok = false;
+            r.error = problem;
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace pc

@@ -1,0 +1,42 @@
+#pragma once
+// Output files of a run (snapshots, dumps, logs, recordings). A file is
+// written under a temporary name beside its final one and renamed when it is
+// complete, so a name never holds a cut-off file; files are created with the
+// user's umask. Every failure comes back as one line naming the file and the
+// reason.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// Writes the whole file; false with the reason in `error`.
+bool write_file(const std::string& path, std::string_view data, std::string& error);
+
+// A file written piece by piece (a recording), under a temporary name until
+// commit().
+class FileOut {
+  public:
+    FileOut() = default;
+    FileOut(const FileOut&) = delete;
+    FileOut& operator=(const FileOut&) = delete;
+    ~FileOut();  // an uncommitted file is removed
+
+    bool open(const std::string& path, std::string& error);
+    bool is_open() const { return file_ != nullptr; }
+    // Appends; a failure is kept and reported by commit().
+    void write(const void* data, size_t n);
+    // Flushes, closes and renames to the final name.
+    bool commit(std::string& error);
+    // Closes and removes the temporary file.
+    void discard();
+    const std::string& path() const { return path_; }
+
+  private:
+    std::FILE* file_ = nullptr;
+    std::string path_, temp_;
+    int errno_ = 0;  // the first write failure
+};
+
+}  // namespace pc

@@ -1,0 +1,40 @@
+#include "platform/output/frame.h"
+
+#include <cstring>
+
+namespace pc {
+
+bool Frame::take(const uint8_t* vram, const uint8_t (*palette)[3]) {
+    if (serial != 0 && std::memcmp(pixels, vram, sizeof pixels) == 0 &&
+        std::memcmp(dac, palette, sizeof dac) == 0)
+        return false;
+    std::memcpy(pixels, vram, sizeof pixels);
+    std::memcpy(dac, palette, sizeof dac);
+    ++serial;
+    return true;
+}
+
+void palette_argb32(const uint8_t (*dac)[3], uint32_t out[256]) {
+    for (int i = 0; i < 256; ++i)
+        out[i] = 0xFF000000u | uint32_t(dac_to_8bit(dac[i][0])) << 16 |
+                 uint32_t(dac_to_8bit(dac[i][1])) << 8 | dac_to_8bit(dac[i][2]);
+}
+
+void frame_to_rgba(const uint8_t* vram, const uint8_t (*dac)[3], uint8_t* out) {
+    uint8_t lut[256][4];
+    for (int i = 0; i < 256; ++i) {
+        lut[i][0] = dac_to_8bit(dac[i][0]);
+        lut[i][1] = dac_to_8bit(dac[i][1]);
+        lut[i][2] = dac_to_8bit(dac[i][2]);
+        lut[i][3] = 255;
+    }
+    for (int i = 0; i < kVideoBytes; ++i) std::memcpy(out + 4 * i, lut[vram[i]], 4);
+}
+
+void frame_to_argb32(const uint8_t* vram, const uint8_t (*dac)[3], uint32_t* out) {
+    uint32_t lut[256];
+    palette_argb32(dac, lut);
+    for (int i = 0; i < kVideoBytes; ++i) out[i] = lut[vram[i]];
+}
+
+}  // namespace pc

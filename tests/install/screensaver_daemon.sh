@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The installed suite in the real screen saver: Debian's xscreensaver daemon
+# under Xvfb, run as an unprivileged user (nobody, when the test runs as
+# root) with a throw-away HOME whose ~/.xscreensaver lists mode13-fireworks
+# with the command line its settings page (mode13-fireworks.xml) makes with
+# both sliders at their top, activated by xscreensaver-command: the hack runs
+# as that user and fireworks draw on the screen. Run as root, the screen
+# saver launches no hack at all, which the README warns of; checked too.
+set -u
+bin="$1"
+build="$(cd "$bin/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
+host_need cmake Xvfb xscreensaver xscreensaver-command xmllint pgrep import convert
+fail() {
+    echo "FAIL: $*"
+    tail -15 "$tmp/saver.log" 2>/dev/null
+    exit 1
+}
+
+as_user=()
+user="$(id -un)"
+if [[ $(id -u) -eq 0 ]]; then
+    host_need setpriv
+    id nobody >/dev/null 2>&1 || { echo "SKIP: no user nobody to run the screen saver as"; exit 77; }
+    user=nobody
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+
+host_begin
+saver=""
+# The screen saver ends its hack and itself; then the usual clean-up.
+saver_exit() {
+    if [[ -n "$saver" ]]; then
+        run_as xscreensaver-command -exit >/dev/null 2>&1
+        for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
+        kill "$saver" 2>/dev/null
+        wait "$saver" 2>/dev/null
+        saver=""
+    fi
+}
+trap 'saver_exit; host_cleanup' EXIT
+chmod 755 "$tmp"
+
+prefix="$tmp/prefix"
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || fail "cmake --install failed"
+page="$prefix/share/xscreensaver/config/mode13-fireworks.xml"
+[[ -f "$page" ]] || fail "no settings page installed"
+
+# The command line the page makes: its program, each number at its top.
+x() { xmllint --xpath "$1" "$page"; }
+command="$(x 'string(/screensaver/@name)')"
+for i in $(seq "$(x 'count(//number)')"); do
+    arg="$(x "string((//number)[$i]/@arg)")"
+    command+=" ${arg//%/$(x "string((//number)[$i]/@high)")}"
+done
+[[ "$command" == "mode13-fireworks --arg-fireworks 5 --arg-sparks 90" ]] ||
+    fail "the page makes \"$command\""
+
+home="$tmp/home"
+mkdir "$home"
+cat >"$home/.xscreensaver" <<SETTINGS
+timeout:	0:30:00
+lock:		False
+mode:		one
+selected:	0
+splash:		False
+fade:		False
+unfade:		False
+programs:	"mode13 fireworks" $command \\n
+SETTINGS
+[[ -n "${as_user[*]}" ]] && chown -R nobody "$home"
+
+host_start_xvfb 800x600x24
+
+# Commands as the screen saver's user, with the installed hacks on PATH as a
+# packaged install has them in the screen saver's own hack directory.
+run_as() {
+    ${as_user[@]+"${as_user[@]}"} env -i HOME="$home" DISPLAY="$DISPLAY" \
+        PATH="$prefix/libexec/xscreensaver:/usr/bin:/bin" SDL_AUDIODRIVER=dummy "$@"
+}
+
+start_saver() {
+    "$@" xscreensaver -no-splash -verbose >"$tmp/saver.log" 2>&1 </dev/null &
+    saver=$!
+    for _ in $(seq 100); do
+        run_as xscreensaver-command -version >/dev/null 2>&1 && return 0
+        kill -0 "$saver" 2>/dev/null || fail "the screen saver ended"
+        sleep 0.1
+    done
+    fail "the screen saver did not answer"
+}
+
+start_saver run_as
+run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
+hack=""
+for _ in $(seq 100); do
+    hack="$(pgrep -u "$user" -f "^$command" | head -1)"
+    [[ -n "$hack" ]] && break
+    sleep 0.1
+done
+[[ -n "$hack" ]] || fail "the screen saver did not start $command"
+grep -q "forked \"$command\"" "$tmp/saver.log" || fail "the screen saver's log does not show the hack"
+
+lit=0
+for _ in $(seq 50); do
+    sleep 0.2
+    kill -0 "$hack" 2>/dev/null || fail "mode13-fireworks ended"
+    import -window root "$tmp/shot.png" 2>/dev/null || continue
+    lit="$(convert "$tmp/shot.png" -colorspace gray -threshold 10% -format '%[fx:mean*w*h]' info:)"
+    awk "BEGIN { exit !($lit > 500) }" && break
+done
+awk "BEGIN { exit !($lit > 500) }" || fail "no fireworks on the screen ($lit lit pixels)"
+[[ -n "${MODE13_KEEP_SHOT:-}" ]] && cp "$tmp/shot.png" "$MODE13_KEEP_SHOT"
+echo "as $user: the screen saver runs \"$command\" (pid $hack): $lit lit pixels"
+
+saver_exit
+for _ in $(seq 50); do kill -0 "$hack" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$hack" 2>/dev/null && fail "the hack outlived the screen saver"
+
+# As root: the screen saver says it launches no hack, and none runs.
+if [[ $(id -u) -eq 0 ]]; then
+    as_user=()
+    user=root
+    chown -R root "$home"
+    start_saver run_as
+    run_as xscreensaver-command -activate >/dev/null 2>&1
+    for _ in $(seq 50); do
+        grep -q "running as root: not launching hacks" "$tmp/saver.log" && break
+        sleep 0.1
+    done
+    grep -q "running as root: not launching hacks" "$tmp/saver.log" ||
+        fail "as root, the screen saver did not refuse the hack"
+    [[ -z "$(pgrep -u root -f "^$command")" ]] || fail "as root, a hack runs"
+    echo "as root: \"running as root: not launching hacks\""
+fi
+echo PASS

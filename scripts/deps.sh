@@ -7,6 +7,10 @@ build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgif-dev libpng-dev scdoc li
 test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux
            libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data
            pulseaudio pulseaudio-utils)
+# zlib: the terminal's kitty-graphics images; xterm and kitty: real sixel and
+# kitty graphics in the terminal tests.
+build_pkgs+=(zlib1g-dev)
+test_pkgs+=(xterm kitty)
 # The browser build (scripts/build-web.sh) and its tests in headless Chromium.
 web_pkgs=(emscripten)
 web_test_pkgs=(emscripten chromium)

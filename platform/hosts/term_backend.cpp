@@ -4,11 +4,14 @@
 
 #include "platform/hosts/term_backend.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/hosts/live_host.h"
+#include "platform/hosts/term_kinds.h"
 #include "platform/hosts/tty.h"
 #include "platform/machine/machine.h"
 
@@ -19,12 +22,15 @@ namespace {
 // Frames go out at most this often (seconds): smooth, and light enough for
 // a slow link.
 constexpr double kMinFrameGap = 0.02;
+// How long the terminal has to answer what it can show (ms).
+constexpr int kAskTimeoutMs = 200;
 
 class TermDisplay : public Display {
   public:
-    TermDisplay() {
+    explicit TermDisplay(const Options& o) {
         const char* ct = std::getenv("COLORTERM");
         truecolor_ = ct && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0);
+        parse_picture_kind(o.term_picture, forced_);
     }
 
     bool open(std::string&) override {
@@ -32,23 +38,36 @@ class TermDisplay : public Display {
         have_mouse_pos_ = false;
         held_buttons_ = 0;
         shown_ = false;
+        choose_kind();
         return true;
     }
 
-    void close() override { tty::picture_off(); }
+    void close() override {
+        // The last frame out, then its images removed.
+        output_.drain();
+        std::string bye;
+        if (kind_) kind_->remove(bye);
+        tty::set_picture_removal({});
+        tty::write(bye);
+        tty::picture_off();
+    }
 
     bool on_terminal() const override { return true; }
 
     void present(const Frame& frame) override {
         if (!tty::picture_is_on()) return;
         if (tty::take_resized()) {
-            int cols = 80, rows = 24;
-            tty::size(cols, rows);
-            if (cols != picture_.layout().cols || rows != picture_.layout().rows || !shown_) {
-                picture_.resize(cols, rows);
+            TermGeometry g = geometry();
+            if (g.cols != geometry_.cols || g.rows != geometry_.rows ||
+                g.cell_w != geometry_.cell_w || g.cell_h != geometry_.cell_h || !shown_) {
+                geometry_ = g;
+                kind_->resize(g);
                 shown_ = false;
             }
         }
+        // A terminal still taking the last frame gets no new one: this one
+        // is dropped, and the next refresh tries again.
+        if (!output_.flush()) return;
         if (shown_ && frame.serial == shown_serial_) return;
         double wall = wall_seconds();
         if (shown_ && wall - last_frame_s_ < kMinFrameGap) return;
@@ -56,8 +75,9 @@ class TermDisplay : public Display {
         shown_serial_ = frame.serial;
         last_frame_s_ = wall;
         out_.clear();
-        picture_.encode(frame.pixels, frame.dac, truecolor_, out_);
-        tty::write(out_);
+        kind_->encode(frame.pixels, frame.dac, out_);
+        tty::set_picture_removal(kind_->removal());
+        output_.send(out_);
     }
 
     void pump(InputSink& sink) override {
@@ -68,6 +88,37 @@ class TermDisplay : public Display {
     }
 
   private:
+    // Asks the terminal what it can show (once: the answers hold for the
+    // run) and makes the picture of that kind.
+    void choose_kind() {
+        bool graphics = forced_ == PictureKind::Auto || forced_ == PictureKind::Kitty ||
+                        forced_ == PictureKind::Sixel;
+        if (!asked_ && graphics && tty::input_is_terminal()) {
+            // The Linux console prints what it does not understand.
+            const char* term = std::getenv("TERM");
+            bool console = term && std::strncmp(term, "linux", 5) == 0;
+            std::string typed;
+            answers_ = ask_terminal(STDIN_FILENO, STDOUT_FILENO, kAskTimeoutMs, typed,
+                                    console ? kTermQueriesPlain : kTermQueries);
+            tty::unread(typed);
+        }
+        asked_ = true;
+        TermGeometry g = geometry();
+        PictureKind k = choose_picture_kind(forced_, answers_, g.cell_w > 0 && g.cell_h > 0);
+        if (!kind_ || kind_->kind() != k) kind_ = make_term_kind(k, truecolor_);
+        geometry_ = TermGeometry{0, 0, 0, 0};
+    }
+
+    // The terminal's size in cells and pixels: the pixels from the kernel
+    // where the terminal tells it, else from its answers at the start.
+    TermGeometry geometry() const {
+        TermGeometry g;
+        tty::size(g.cols, g.rows);
+        if (!tty::cell_pixels(g.cell_w, g.cell_h))
+            answers_cell_size(answers_, g.cols, g.rows, g.cell_w, g.cell_h);
+        return g;
+    }
+
     void handle(const TermEvent& e, InputSink& sink) {
         if (e.kind == TermEvent::Key) {
             sink.key(e.key);
@@ -96,7 +147,12 @@ class TermDisplay : public Display {
     }
 
     bool truecolor_ = false;
-    TermPicture picture_;
+    PictureKind forced_ = PictureKind::Auto;
+    bool asked_ = false;
+    TermAnswers answers_;
+    std::unique_ptr<TermKind> kind_;
+    TermGeometry geometry_;
+    TermOutput output_{STDOUT_FILENO};
     std::string out_;
     std::vector<TermEvent> events_;
     bool shown_ = false;
@@ -109,12 +165,12 @@ class TermDisplay : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> make_term_display(const Options&, std::string& error) {
+std::unique_ptr<Display> make_term_display(const Options& options, std::string& error) {
     if (!tty::can_draw()) {
         error = "standard output is not a terminal that can draw";
         return nullptr;
     }
-    return std::make_unique<TermDisplay>();
+    return std::make_unique<TermDisplay>(options);
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "platform/hosts/tty.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -8,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,9 @@ volatile sig_atomic_t g_picture = 0;
 volatile sig_atomic_t g_raw = 0;
 volatile sig_atomic_t g_resized = 1;
 termios g_saved;
+// What removes the picture's images, for the signal handlers.
+char g_removal[128];
+volatile sig_atomic_t g_removal_len = 0;
 
 struct Input {
     std::string pending;  // bytes of a sequence still arriving
@@ -127,6 +132,8 @@ void picture_on() {
 
 void picture_off() {
     if (!g_picture) return;
+    if (g_removal_len > 0) write_raw(g_removal, size_t(g_removal_len));
+    g_removal_len = 0;
     write_raw(kPictureOff, sizeof kPictureOff - 1);
     g_picture = 0;
     input().pending.clear();
@@ -199,6 +206,29 @@ bool size(int& cols, int& rows) {
     return false;
 }
 
+bool cell_pixels(int& width, int& height) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0 ||
+        ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
+        return false;
+    width = ws.ws_xpixel / ws.ws_col;
+    height = ws.ws_ypixel / ws.ws_row;
+    return width > 0 && height > 0;
+}
+
+void unread(std::string_view bytes) {
+    Input& in = input();
+    in.pending.insert(0, bytes.data(), bytes.size());
+    in.pending_since = seconds_now();
+}
+
+void set_picture_removal(std::string_view bytes) {
+    g_removal_len = 0;
+    size_t n = std::min(bytes.size(), sizeof g_removal);
+    std::memcpy(g_removal, bytes.data(), n);
+    g_removal_len = sig_atomic_t(n);
+}
+
 bool take_resized() {
     if (!g_resized) return false;
     g_resized = 0;
@@ -214,9 +244,14 @@ void restore() {
 }
 
 void emergency_restore() {
-    // Off the alternate screen first, so what follows lands on the normal one.
+    // Writes block again, as the shell expects them to.
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+    // Off the alternate screen first, so what follows lands on the normal one;
+    // the picture's images removed before.
     if (g_picture) {
         g_picture = 0;
+        if (g_removal_len > 0) write_raw(g_removal, size_t(g_removal_len));
         write_raw(kPictureOff, sizeof kPictureOff - 1);
     }
     if (g_raw) {

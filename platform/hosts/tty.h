@@ -38,6 +38,15 @@ void wait_input(double seconds);
 void write(std::string_view bytes);
 // The terminal's size in cells; false (80 x 24 given) when unknown.
 bool size(int& cols, int& rows);
+// The size of a cell in pixels, where the terminal tells the kernel (SSH
+// passes it on); false when it does not.
+bool cell_pixels(int& width, int& height);
+// Bytes read by someone else (the answers to a query) that were typed keys:
+// decoded before what comes next.
+void unread(std::string_view bytes);
+// What removes the picture's images and modes (see term_kinds.h), written
+// before the alternate screen is left on the emergency way out too.
+void set_picture_removal(std::string_view bytes);
 // The terminal was resized since the last call.
 bool take_resized();
 

@@ -212,6 +212,18 @@ constexpr OptionSpec kOptions[] = {
      "|draw the screen in this terminal (default with no\ndisplay when standard output is a "
      "terminal)",
      [](const std::string&, Options& o) { return set_backend(o, BackendKind::Term); }},
+    {"--term-picture", true,
+     "KIND|the terminal's picture: kitty, sixel, sextants,\nquadrants, halfblocks (default: the "
+     "best it answers to)",
+     [](const std::string& v, Options& o) {
+         for (const char* k : {"auto", "kitty", "sixel", "sextants", "quadrants", "halfblocks"}) {
+             if (v == k) {
+                 o.term_picture = v;
+                 return std::string();
+             }
+         }
+         return std::string(" needs kitty, sixel, sextants, quadrants or halfblocks");
+     }},
     {"--window-id", true,
      "XID|draw into this X window (decimal or 0x hex), as a\nscreen saver does; "
      "XSCREENSAVER_WINDOW works the same",

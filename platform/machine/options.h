@@ -45,6 +45,9 @@ struct Options {
     std::string window_id;    // host window to draw into, empty for our own
     double max_time = -1;     // ms, < 0 for no limit
     bool fail_alloc = false;  // the toolkit's allocation fails (tests)
+
+    // The terminal's kind of picture (hosts/term_kinds.h), "auto" to ask it.
+    std::string term_picture = "auto";
 };
 
 struct ParseResult {

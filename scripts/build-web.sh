@@ -31,10 +31,15 @@ cp platform/hosts/web/page/index.html platform/hosts/web/page/page.js \
 stills="$(mktemp -d)"
 for p in "${programs[@]}"; do
     cp "build/web-build/bin/$p.js" "build/web-build/bin/$p.wasm" "$site/"
-    # Three seconds in; the sound-steered programs hear a tone so that they
-    # show what they do.
+    # Three seconds in; the sound-steered programs hear a tone and fireworks
+    # and bounce3d have more sparks than their defaults, so that each still
+    # shows what the program does.
     extra=()
-    [[ "$p" == glowbugs || "$p" == cinders ]] && extra=(--audio-in=sine:330:90)
+    case "$p" in
+        glowbugs | cinders) extra=(--audio-in=sine:330:90) ;;
+        fireworks) extra=(5 90) ;;
+        bounce3d) extra=(1500) ;;
+    esac
     (cd build/release/bin && ./"$p" --headless --snap=t3000 --max-time=3001 --out="$stills/$p" \
         "${extra[@]}" >/dev/null 2>&1) || true
     if [[ -f "$stills/$p/snap-t3000.png" ]]; then

@@ -85,6 +85,34 @@ try {
   if (!end.said.includes("Fireworks: 2 / Particles: 50")) problems.push(`the form's arguments did not arrive: "${end.said}"`);
   check("fireworks: started from its form, Esc returns to the list with its closing text", problems);
 
+  // The mouse: a click on the picture gives the pointer to the program, and
+  // moving it ends worms as it ends a screen saver. Worms' opening beep went
+  // to the speaker.
+  await page.goto(runUrl(server.url, "worms", [], []));
+  await waitFor(page, running, null, 20000);
+  const mouse = [];
+  await page.click("#canvas");
+  try {
+    await waitFor(page, () => window.mode13.pointerLocked, null, 5000);
+  } catch (e) {
+    mouse.push("a click on the picture did not lock the pointer");
+  }
+  await new Promise((r) => setTimeout(r, 300));
+  if (await page.evaluate(() => window.mode13.state) !== "running")
+    mouse.push("worms ended before the mouse moved");
+  for (let i = 1; i <= 5 && !mouse.length; ++i) {
+    await page.mouse.move(500 + 20 * i, 400 + 10 * i);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  try {
+    await waitFor(page, () => window.mode13.state === "ended", null, 10000);
+  } catch (e) {
+    mouse.push("moving the mouse did not end worms");
+  }
+  const tones = await page.evaluate(() => window.mode13.tones);
+  if (tones < 1) mouse.push("no tone reached the speaker");
+  check("worms: the locked pointer's motion ends it; its beep reaches the speaker", mouse);
+
   // The fake microphone: glowbugs' swarm goes elsewhere than in silence.
   const opts = [CLOCK, "--snap=t3000"];
   const quiet = await nativeSnapshots(bin, "glowbugs", [], [...opts, "--audio-in=silence", "--max-time=3100"], ["t3000"]);

@@ -14,6 +14,8 @@
 //   frames       frames drawn
 //   output       what the program wrote to standard output and error
 //   audioIn      what the sound card hears ("microphone", "silence: ...", "file NAME")
+//   tones        speaker tones played (Web Audio square waves)
+//   pointerLocked  the mouse is the program's (the picture was clicked)
 // The page's URL can start a program: ?run=NAME&arg=A&arg=B&opt=--snap=t500
 // (each arg one program argument, each opt one machine option).
 "use strict";
@@ -44,7 +46,7 @@ const INPUT_RATE = 11025;  // the sound card's input rate
 
 const state = {
   state: "list", program: null, snapshots: {}, exitStatus: null, closingText: "",
-  firstFrameMs: null, frames: 0, output: [], audioIn: "",
+  firstFrameMs: null, frames: 0, output: [], audioIn: "", tones: 0, pointerLocked: false,
 };
 window.mode13 = state;
 
@@ -262,7 +264,7 @@ function loadScript(src) {
 function start(name, args, opts) {
   if (run) return;
   Object.assign(state, { state: "loading", program: name, snapshots: {}, exitStatus: null,
-    closingText: "", firstFrameMs: null, frames: 0, output: [], audioIn: "" });
+    closingText: "", firstFrameMs: null, frames: 0, output: [], audioIn: "", tones: 0 });
   lastText = { html: "", plain: "" };
   $("list").hidden = true;
   $("run").hidden = false;
@@ -285,7 +287,7 @@ function start(name, args, opts) {
     mode(graphics) { showMode(!!graphics); },
     codePage(points) { codePage = Array.from(points, (p) => String.fromCodePoint(p)); },
     text(cells, col, row, cursorOn) { renderText(cells, col, row, cursorOn); },
-    tone(hz, ms) { playTone(hz, ms); },
+    tone(hz, ms) { ++state.tones; playTone(hz, ms); },
     audioIn(ring, size, writtenPtr) { startAudioIn(r, ring, size, writtenPtr); },
     snapshot(snap, bytes) { state.snapshots[snap] = bytes; },
     shutdown() { state.closingText = lastText.plain; },
@@ -331,6 +333,9 @@ canvas.addEventListener("click", () => {
     const p = canvas.requestPointerLock();
     if (p && p.catch) p.catch(() => {});
   }
+});
+document.addEventListener("pointerlockchange", () => {
+  state.pointerLocked = document.pointerLockElement === canvas;
 });
 document.addEventListener("mousemove", (e) => {
   if (run && document.pointerLockElement === canvas && (e.movementX || e.movementY))

@@ -20,6 +20,11 @@ quiet cmake --build build/release -j "$jobs" --target "${programs[@]}" regular_f
 # Debian's Emscripten runs its JavaScript tools with node and finds their
 # modules (acorn) where Debian puts node modules.
 export NODE_PATH=/usr/share/nodejs
+# Its libraries are built once into its cache; a user who may not write the
+# system's cache gets one in the build tree.
+if [[ -d /usr/share/emscripten/cache && ! -w /usr/share/emscripten/cache ]]; then
+    export EM_CACHE="$root/build/emscripten-cache"
+fi
 quiet cmake --preset web
 quiet cmake --build --preset web -j "$jobs"
 

@@ -108,6 +108,10 @@ class LiveHost : public Host {
             if (!automatic || !terminal || !options_.window_id.empty()) {
                 error = "no display to open a window on (" +
                         (why.empty() ? std::string("unknown reason") : why) + ")";
+                // Without a window, the terminal would have been next.
+                if (automatic && options_.window_id.empty())
+                    error += tty::can_draw_reason().empty() ? std::string()
+                                                            : " and " + tty::can_draw_reason();
                 return false;
             }
         }

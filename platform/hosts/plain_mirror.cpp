@@ -1,8 +1,10 @@
 #include "platform/hosts/plain_mirror.h"
 
+#include <cerrno>
 #include <string>
 
 #include "platform/devices/cp437.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 
@@ -22,7 +24,7 @@ class PlainMirror : public TextMirror {
     void page_end() override { write_page(); }
     void finish() override {
         write_page();
-        std::fflush(out_);
+        flush();
     }
     void scrolling() override {
         if (!open_) return;
@@ -32,13 +34,15 @@ class PlainMirror : public TextMirror {
             write_row(0);
         }
     }
-    void flush() override { std::fflush(out_); }
+    void flush() override {
+        if (std::fflush(out_) != 0) failed(errno);
+    }
     void input_wait() override {
         if (open_) {
             for (int r = written_; r < text_screen().row; ++r) write_row(r);
             if (written_ < text_screen().row) written_ = text_screen().row;
         }
-        std::fflush(out_);
+        flush();
     }
 
   private:
@@ -48,7 +52,10 @@ class PlainMirror : public TextMirror {
         for (int c = 0; c < kTextCols; ++c) line += cp437_to_utf8(t.cells[row][c][0]);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), out_);
+        if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) failed(errno);
+    }
+    void failed(int err) {
+        if (out_ == stdout) report_stdout_error(err);
     }
     // The page ends once; a second mode set in a row has no page to end.
     void write_page() {

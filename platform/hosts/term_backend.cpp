@@ -55,7 +55,11 @@ class TermDisplay : public Display {
     bool on_terminal() const override { return true; }
 
     void present(const Frame& frame) override {
-        if (!tty::picture_is_on()) return;
+        if (!tty::picture_shown()) return;
+        if (tty::take_redraw()) {
+            kind_->invalidate();
+            shown_ = false;
+        }
         if (tty::take_resized()) {
             TermGeometry g = geometry();
             if (g.cols != geometry_.cols || g.rows != geometry_.rows ||
@@ -81,7 +85,7 @@ class TermDisplay : public Display {
     }
 
     void pump(InputSink& sink) override {
-        if (!tty::picture_is_on()) return;
+        if (!tty::picture_shown()) return;
         events_.clear();
         tty::read_input(events_);
         for (const TermEvent& e : events_) handle(e, sink);
@@ -167,7 +171,7 @@ class TermDisplay : public Display {
 
 std::unique_ptr<Display> make_term_display(const Options& options, std::string& error) {
     if (!tty::can_draw()) {
-        error = "standard output is not a terminal that can draw";
+        error = tty::can_draw_reason();
         return nullptr;
     }
     return std::make_unique<TermDisplay>(options);

@@ -10,6 +10,7 @@
 #include "platform/devices/cp437.h"
 #include "platform/hosts/plain_mirror.h"
 #include "platform/hosts/tty.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 
@@ -309,8 +310,9 @@ void install_text_mirror() {
     if (tty::can_draw()) {
         set_text_mirror(std::make_unique<TerminalMirror>(
             [](std::string_view bytes) {
-                std::fflush(stdout);
+                if (std::fflush(stdout) != 0) report_stdout_error(errno);
                 tty::write(bytes);
+                if (int err = tty::write_error()) report_stdout_error(err);
             },
             0, 0));
     } else {

@@ -26,17 +26,27 @@ namespace {
 // left, for the terminals (the Linux console) that have none and would keep
 // it.
 constexpr char kPictureOn[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+// A picture cut short by a signal may have left an escape sequence open:
+// the way back cancels it first (CAN).
 constexpr char kPictureOff[] =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+    "\x18\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
 
 // An Esc with nothing after it for this long (seconds) is the Esc key.
 constexpr double kLoneEscWait = 0.03;
 
-// What the signal handlers need, set before they can be needed.
+// What the signal handlers need, set before they can be needed. The
+// picture's modes and the raw settings are each wanted (by the host) and
+// applied (on the terminal now); they differ while the process is stopped
+// or in the background, where the terminal belongs to the shell.
 volatile sig_atomic_t g_picture = 0;
+volatile sig_atomic_t g_picture_wanted = 0;
 volatile sig_atomic_t g_raw = 0;
+volatile sig_atomic_t g_raw_wanted = 0;
 volatile sig_atomic_t g_resized = 1;
-termios g_saved;
+volatile sig_atomic_t g_redraw = 0;
+volatile sig_atomic_t g_stops = 0;        // times the terminal was given back
+volatile sig_atomic_t g_write_errno = 0;  // the first write that failed
+termios g_saved;  // the settings found at the first raw_on(), restored at the end
 // What removes the picture's images, for the signal handlers.
 char g_removal[128];
 volatile sig_atomic_t g_removal_len = 0;
@@ -75,7 +85,12 @@ void install_winch() {
 }
 
 void write_raw(const char* p, size_t n) {
+    // Picture bytes cut by a stop are dropped: the picture is drawn anew
+    // when the terminal is taken back.
+    bool picture = g_picture != 0;
+    int stops = g_stops;
     while (n > 0) {
+        if (picture && g_stops != stops) return;
         ssize_t w = ::write(STDOUT_FILENO, p, n);
         if (w > 0) {
             p += w;
@@ -86,25 +101,21 @@ void write_raw(const char* p, size_t n) {
             pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
             poll(&pfd, 1, 100);
         } else {
+            if (g_write_errno == 0) g_write_errno = w < 0 ? errno : EIO;
             return;  // the terminal is gone
         }
     }
 }
 
-}  // namespace
-
-bool can_draw() {
-    const char* term = std::getenv("TERM");
-    return isatty(STDOUT_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
+// The process owns the terminal: it is in the terminal's foreground process
+// group (or there is no terminal to share).
+bool foreground() {
+    pid_t fg = tcgetpgrp(STDOUT_FILENO);
+    if (fg == -1) fg = tcgetpgrp(STDIN_FILENO);
+    return fg == -1 || fg == getpgrp();
 }
 
-bool input_is_terminal() {
-    return isatty(STDIN_FILENO);
-}
-
-void raw_on() {
-    if (g_raw || !isatty(STDIN_FILENO)) return;
-    if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
+void apply_raw() {
     termios raw = g_saved;
     // No line editing or echo; output processing and Ctrl-C stay as they
     // are (the machine turns Ctrl-C into Esc, and a second one into the end).
@@ -117,20 +128,115 @@ void raw_on() {
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_raw = 1;
 }
 
+void apply_picture() {
+    g_picture = 1;
+    write_raw(kPictureOn, sizeof kPictureOn - 1);
+    g_resized = 1;
+    g_redraw = 1;
+}
+
+// Gives the terminal back as it was found, for a stop (async-signal-safe).
+void give_back() {
+    g_stops = g_stops + 1;
+    if (g_picture) {
+        g_picture = 0;
+        write_raw(kPictureOff, sizeof kPictureOff - 1);
+    }
+    if (g_raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+        g_raw = 0;
+    }
+}
+
+// What was given back for a stop is taken again once the process owns the
+// terminal.
+void take_back() {
+    bool raw = g_raw_wanted && !g_raw, picture = g_picture_wanted && !g_picture;
+    if (!(raw || picture) || !foreground()) return;
+    if (raw) apply_raw();
+    if (picture) {
+        apply_picture();
+        input().pending.clear();
+    }
+}
+
+// SIGTSTP (a kill, or the shell's suspend key outside the picture): the
+// terminal as it was, then stopped by the signal's default action; on
+// SIGCONT the handler returns and the host takes the terminal back when the
+// process is in the foreground.
+void on_stop(int) {
+    int saved_errno = errno;
+    give_back();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+    errno = saved_errno;
+}
+
+}  // namespace
+
+void install_job_control() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = on_stop;
+    sigaction(SIGTSTP, &sa, nullptr);
+    // A process in the background never stops for the terminal: it does not
+    // read it or draw on it there, and its last words (the way back, the
+    // closing text) go out.
+    sa.sa_handler = SIG_IGN;
+    sigaction(SIGTTOU, &sa, nullptr);
+    sigaction(SIGTTIN, &sa, nullptr);
+}
+
+bool can_draw() {
+    return can_draw_reason().empty();
+}
+
+std::string can_draw_reason() {
+    if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+    const char* term = std::getenv("TERM");
+    if (term && std::strcmp(term, "dumb") == 0) return "the terminal cannot draw (TERM=dumb)";
+    return {};
+}
+
+bool input_is_terminal() {
+    return isatty(STDIN_FILENO);
+}
+
+void raw_on() {
+    if (g_raw_wanted || !isatty(STDIN_FILENO)) return;
+    if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
+    g_raw_wanted = 1;
+    if (foreground()) apply_raw();
+}
+
 void picture_on() {
-    if (g_picture) return;
+    if (g_picture_wanted) return;
     // The text written so far belongs on the normal screen.
     std::fflush(stdout);
     std::fflush(stderr);
     install_winch();
     raw_on();
-    g_picture = 1;
-    write_raw(kPictureOn, sizeof kPictureOn - 1);
-    g_resized = 1;
+    g_picture_wanted = 1;
+    if (foreground()) apply_picture();
     input().pending.clear();
 }
 
 void picture_off() {
+    g_picture_wanted = 0;
     if (!g_picture) return;
     if (g_removal_len > 0) write_raw(g_removal, size_t(g_removal_len));
     g_removal_len = 0;
@@ -139,15 +245,31 @@ void picture_off() {
     input().pending.clear();
 }
 
-bool picture_is_on() {
+bool picture_shown() {
+    take_back();
     return g_picture != 0;
+}
+
+bool take_redraw() {
+    if (!g_redraw) return false;
+    g_redraw = 0;
+    return true;
+}
+
+bool picture_is_on() {
+    return g_picture_wanted != 0;
 }
 
 void read_input(std::vector<TermEvent>& out) {
     Input& in = input();
     if (in.ended) return;
     bool terminal = isatty(STDIN_FILENO);
-    if (terminal) raw_on();
+    if (terminal) {
+        raw_on();
+        take_back();
+        // In the background the keys are the shell's.
+        if (!foreground()) return;
+    }
     bool got = false;
     for (;;) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -182,7 +304,7 @@ bool input_ended() {
 
 void wait_input(double seconds) {
     int ms = int(seconds * 1000) + 1;
-    if (!input().ended) {
+    if (!input().ended && foreground()) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (poll(&p, 1, ms) >= 0 && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
     }
@@ -192,6 +314,10 @@ void wait_input(double seconds) {
 
 void write(std::string_view bytes) {
     write_raw(bytes.data(), bytes.size());
+}
+
+int write_error() {
+    return g_write_errno;
 }
 
 bool size(int& cols, int& rows) {
@@ -237,6 +363,7 @@ bool take_resized() {
 
 void restore() {
     picture_off();
+    g_raw_wanted = 0;
     if (g_raw) {
         tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
         g_raw = 0;

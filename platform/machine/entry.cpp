@@ -2,9 +2,11 @@
 // command line, builds the machine, runs the program, shuts the machine down.
 // Compiled into each program with MODE13_PROGRAM set to its name.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +20,7 @@
 #include "platform/hosts/tty.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"
+#include "platform/output/file_out.h"
 
 #ifndef MODE13_PROGRAM
 #error "MODE13_PROGRAM must name the program"
@@ -27,33 +30,112 @@ int dos_main(int argc, char* argv[]);
 
 namespace {
 
+// How long (seconds) the machine has to finish its files after a signal
+// before the process ends without them.
+constexpr unsigned kGraceSeconds = 3;
+
+// Ends the process at once by the signal, with the terminal restored and no
+// half-written file left: only async-signal-safe calls.
+[[noreturn]] void die_now(int sig) {
+    pc::tty::emergency_restore();
+    pc::remove_unfinished_files();
+    pc::die_of_signal(sig);
+}
+
+// A signal that ends the run: the machine finishes the run at its next
+// synchronisation point (recordings, dumps, the terminal), then dies of the
+// signal. When that does not happen within the grace time, or another such
+// signal comes, the process ends at once. A closed pipe never hurries it:
+// writes to it fail from then on and are reported.
+void end_by_signal(int sig) {
+    pc::Machine& m = pc::machine();
+    if (m.pending_signal == 0) {
+        m.pending_signal = sig;
+        alarm(kGraceSeconds);
+        return;
+    }
+    if (sig == SIGPIPE) return;
+    die_now(m.pending_signal);
+}
+
+// The first Ctrl-C asks the program to end as Esc does; the second ends the
+// run as a kill would.
 void on_interrupt(int) {
     pc::Machine& m = pc::machine();
-    // The first Ctrl-C asks the program to end as Esc does; the second ends
-    // the process at once.
-    if (m.interrupts == 0 && !m.shut_down) {
+    if (m.interrupts == 0 && m.pending_signal == 0 && !m.shut_down) {
         m.interrupts = m.interrupts + 1;
         return;
     }
-    pc::tty::emergency_restore();
-    _exit(130);
+    end_by_signal(SIGINT);
 }
 
 void on_terminate(int sig) {
-    pc::tty::emergency_restore();
-    _exit(128 + sig);
+    end_by_signal(sig);
+}
+
+// The grace time after a signal is over.
+void on_alarm(int) {
+    int sig = pc::machine().pending_signal;
+    die_now(sig ? sig : SIGALRM);
 }
 
 // A crash still leaves the terminal usable, then takes its ordinary course
 // (the handler is reset on entry, so the signal raised again is fatal).
 void on_fatal(int sig) {
     pc::tty::emergency_restore();
+    pc::remove_unfinished_files();
     raise(sig);
+}
+
+// Descriptors 0, 1 and 2 that the process was started without are opened on
+// /dev/null, so that no file the run opens takes their place and gets the
+// program's text.
+void fill_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (got >= 0 && got != fd) {
+            dup2(got, fd);
+            close(got);
+        }
+    }
+}
+
+void install_signal_handlers() {
+    // A parent may have started the process with signals blocked (the mask
+    // is inherited): those that end or stop the run must come through, and
+    // the grace alarm with them.
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTSTP, SIGCONT})
+        sigaddset(&ours, sig);
+    sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    // Writes and reads cut by a signal go on: the run decides at its next
+    // synchronisation point what the signal means.
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = on_interrupt;
+    sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = on_terminate;
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = on_alarm;
+    sigaction(SIGALRM, &sa, nullptr);
+    sa.sa_handler = on_fatal;
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        // Where a sanitizer has its own crash report, it keeps it.
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            sigaction(sig, &sa, nullptr);
+    }
+    pc::tty::install_job_control();
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    fill_standard_descriptors();
     pc::Machine& m = pc::machine();
     m.program = MODE13_PROGRAM;
 
@@ -76,6 +158,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: %s\n", m.program.c_str(), named_error.c_str());
         return 2;
     }
+    install_signal_handlers();
     pc::Options& o = m.options;
     if (o.audio_in == "list") return pc::audio_in_list(stdout);
     if (std::string error; !pc::audio_in_check(o.audio_in, error)) {
@@ -110,30 +193,13 @@ int main(int argc, char* argv[]) {
         }
     }
     if (!o.record.empty()) {
+        // A relative name is in the --out directory, as every output is.
+        std::string path = o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record;
         std::string error;
-        if (!m.recorder.start(o.record, error)) {
+        if (!m.recorder.start(path, error)) {
             std::fprintf(stderr, "%s: option --record: %s\n", m.program.c_str(), error.c_str());
             return 2;
         }
-    }
-
-    struct sigaction sa {};
-    sa.sa_handler = on_interrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sa.sa_handler = on_terminate;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    sigaction(SIGQUIT, &sa, nullptr);
-    // A closed pipe on standard output ends the run like a kill, terminal restored.
-    sigaction(SIGPIPE, &sa, nullptr);
-    sa.sa_handler = on_fatal;
-    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        // Where a sanitizer has its own crash report, it keeps it.
-        struct sigaction current {};
-        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            sigaction(sig, &sa, nullptr);
     }
 
     m.clock.wall_anchor_s = pc::wall_seconds();
@@ -147,7 +213,5 @@ int main(int argc, char* argv[]) {
     program_argv.push_back(nullptr);
 
     pc::install_text_mirror();
-    int status = dos_main(int(args.size()), program_argv.data());
-    pc::shutdown_machine();
-    return pc::final_status(status);
+    pc::end_run(dos_main(int(args.size()), program_argv.data()));
 }

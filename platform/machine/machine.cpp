@@ -136,7 +136,7 @@ void present(Machine& m) {
 // The Pause key: neither the picture nor the virtual clock moves until the
 // next key; then the wall clock is taken as it stands.
 void stand_still(Machine& m) {
-    while (m.paused && m.interrupts == m.interrupts_seen) {
+    while (m.paused && m.interrupts == m.interrupts_seen && !m.pending_signal) {
         if (m.vga.mode == 0x13) present(m);
         m.host->idle(kRetracePeriodNs / 1e9);
         m.host->pump(m, m.vga.mode != 0x13);
@@ -187,6 +187,7 @@ void sync() {
         while (m.clock.next_retrace_ns <= now) m.clock.next_retrace_ns += kRetracePeriodNs;
         on_retrace(m, now);
     }
+    if (m.pending_signal && !m.shut_down) end_run(0);
     if (m.interrupts != m.interrupts_seen) {
         m.interrupts_seen = m.interrupts;
         m.key(bios_key::kEsc);  // Ctrl-C asks the program to end as Esc would

@@ -66,8 +66,13 @@ struct Machine : InputSink {
     // Interrupt requests from the host (Ctrl-C), counted by a signal handler.
     volatile sig_atomic_t interrupts = 0;
     int interrupts_seen = 0;
+    // A signal that ends the run (SIGTERM, SIGHUP, a second Ctrl-C, ...),
+    // set by its handler: the run is finished at the next synchronisation
+    // point and the process then dies of it.
+    volatile sig_atomic_t pending_signal = 0;
     // An output file or standard output failed: the run ends with status 74.
     bool output_failed = false;
+    bool stdout_failed = false;  // said once
     bool shut_down = false;
 
     // InputSink: what the host and the script deliver.
@@ -114,6 +119,9 @@ void write_snapshot(const std::string& name);
 // An output of the run failed: says so once per output on standard error
 // (after the picture, when one is up) and makes the exit status 74.
 void report_output_error(const std::string& line);
+// Writing the standard output (the program's text) failed with this errno:
+// reported once, like any output.
+void report_stdout_error(int err);
 // A warning for the user: standard error now, or after the terminal is
 // restored when the picture is on it.
 void warn(const std::string& line);
@@ -125,6 +133,11 @@ void shutdown_machine();
 // The exit status for the program's own: 74 when an output failed and the
 // program ended well.
 int final_status(int program_status);
+// Shuts the machine down and ends the process: with the program's status
+// (final_status), or by the pending signal when one ended the run.
+[[noreturn]] void end_run(int program_status);
+// Dies of the signal with its default action (async-signal-safe).
+[[noreturn]] void die_of_signal(int sig);
 
 double wall_seconds();
 

@@ -1,8 +1,11 @@
 #include "platform/machine/options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -13,11 +16,66 @@ namespace pc {
 
 namespace {
 
+// Blanks between the fields of an event: any run of spaces and tabs (and
+// the carriage returns of a file written with CR LF lines).
+constexpr const char* kBlanks = " \t\r";
+
 std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
+    size_t b = s.find_first_not_of(kBlanks);
     if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t");
+    size_t e = s.find_last_not_of(kBlanks);
     return s.substr(b, e - b + 1);
+}
+
+// Takes the first field off `rest` (blanks before it and after it go too).
+std::string take_field(std::string& rest) {
+    size_t b = rest.find_first_not_of(kBlanks);
+    if (b == std::string::npos) {
+        rest.clear();
+        return "";
+    }
+    size_t e = rest.find_first_of(kBlanks, b);
+    std::string field = rest.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    size_t next = e == std::string::npos ? std::string::npos : rest.find_first_not_of(kBlanks, e);
+    rest = next == std::string::npos ? "" : rest.substr(next);
+    return field;
+}
+
+// The value of an option given as @FILE: the file's contents. Only a
+// regular file of a sane size is read, so that a device or a pipe cannot
+// hold up the start.
+bool read_value_file(const std::string& path, std::string& out, std::string& error) {
+    constexpr long long kLimit = 64ll << 20;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size > kLimit) {
+        error = "cannot read " + path + ": not a regular file of at most 64 MiB";
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() <= size_t(kLimit))
+        out.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) error = "cannot read " + path;
+    return ok;
+}
+
+// An option's value as given, or the contents of the file for @FILE.
+bool option_value(const std::string& v, std::string& out, std::string& error) {
+    if (v.size() > 1 && v[0] == '@') return read_value_file(v.substr(1), out, error);
+    out = v;
+    return true;
 }
 
 bool parse_number(const std::string& text, double& out) {
@@ -84,9 +142,10 @@ bool parse_when(const std::string& raw, When& out) {
 }
 
 bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::string& error) {
+    // Events are separated by ';' (or, as in a file, by line ends).
     size_t start = 0;
     while (start <= text.size()) {
-        size_t end = text.find(';', start);
+        size_t end = text.find_first_of(";\n", start);
         if (end == std::string::npos) end = text.size();
         std::string item = trim(text.substr(start, end - start));
         start = end + 1;
@@ -94,22 +153,21 @@ bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::st
             if (end >= text.size()) break;
             continue;
         }
-        size_t sp = item.find(' ');
-        if (sp == std::string::npos) {
+        std::string rest = item;
+        std::string moment = take_field(rest);
+        if (rest.empty()) {
             error = "event \"" + item + "\" has no action";
             return false;
         }
         InputEvent ev;
-        if (!parse_when(item.substr(0, sp), ev.when)) {
+        if (!parse_when(moment, ev.when)) {
             error = "event \"" + item + "\": moment must be pN or tMS";
             return false;
         }
-        std::string rest = trim(item.substr(sp + 1));
-        size_t sp2 = rest.find(' ');
-        std::string verb = rest.substr(0, sp2);
-        // The argument keeps its blanks (a key may be the blank itself only
-        // as "Space"; text keeps inner blanks).
-        std::string arg = sp2 == std::string::npos ? "" : rest.substr(sp2 + 1);
+        std::string verb = take_field(rest);
+        // The argument: for text the rest as it stands (inner blanks kept),
+        // for the others fields between runs of blanks.
+        std::string arg = rest;
         if (verb == "key") {
             ev.action = InputEvent::Key;
             if (!key_word_for_name(arg, ev.key)) {
@@ -126,10 +184,9 @@ bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::st
         } else if (verb == "mouse") {
             ev.action = InputEvent::Mouse;
             int64_t dx = 0, dy = 0;
-            std::string a = trim(arg);
-            size_t s = a.find(' ');
-            if (s == std::string::npos || !parse_int(trim(a.substr(0, s)), dx) ||
-                !parse_int(trim(a.substr(s + 1)), dy) || std::llabs(dx) > 32767 ||
+            std::string a = arg;
+            std::string x = take_field(a), y = take_field(a);
+            if (!a.empty() || !parse_int(x, dx) || !parse_int(y, dy) || std::llabs(dx) > 32767 ||
                 std::llabs(dy) > 32767) {
                 error = "event \"" + item + "\": mouse needs DX DY in mickeys";
                 return false;
@@ -138,10 +195,9 @@ bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::st
             ev.dy = int(dy);
         } else if (verb == "button") {
             ev.action = InputEvent::Button;
-            std::string a = trim(arg);
-            size_t s = a.find(' ');
-            std::string which = a.substr(0, s);
-            std::string state = s == std::string::npos ? "" : trim(a.substr(s + 1));
+            std::string a = arg;
+            std::string which = take_field(a);
+            std::string state = take_field(a);
             if (which == "left")
                 ev.button = 0;
             else if (which == "middle")
@@ -150,7 +206,7 @@ bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::st
                 ev.button = 2;
             else
                 which.clear();
-            if (which.empty() || (state != "down" && state != "up")) {
+            if (which.empty() || !a.empty() || (state != "down" && state != "up")) {
                 error = "event \"" + item + "\": button needs left|middle|right down|up";
                 return false;
             }
@@ -182,16 +238,21 @@ std::string set_backend(Options& o, BackendKind kind) {
     return {};
 }
 
-std::string parse_snaps(const std::string& value, Options& o) {
+std::string parse_snaps(const std::string& given, Options& o) {
+    std::string value, error;
+    if (!option_value(given, value, error)) return ": " + error;
+    // From a file, the moments may also stand on lines of their own.
+    bool from_file = given[0] == '@';
     size_t s = 0;
     while (s <= value.size()) {
-        size_t e = value.find(',', s);
+        size_t e = value.find_first_of(from_file ? ",\n" : ",", s);
         if (e == std::string::npos) e = value.size();
-        When w;
-        if (!parse_when(value.substr(s, e - s), w))
-            return ": \"" + value.substr(s, e - s) + "\" is not pN or tMS";
-        o.snaps.push_back(w);
+        std::string moment = value.substr(s, e - s);
         s = e + 1;
+        if (from_file && trim(moment).empty()) continue;
+        When w;
+        if (!parse_when(moment, w)) return ": \"" + moment + "\" is not pN or tMS";
+        o.snaps.push_back(w);
     }
     return {};
 }
@@ -271,17 +332,23 @@ constexpr OptionSpec kOptions[] = {
     {"--input", true,
      "EVENTS|scripted input: WHEN ACTION;... with WHEN pN (before\nkeyboard poll N) or tMS "
      "(virtual time) and ACTION\nkey NAME | text STRING | mouse DX DY |\nbutton "
-     "left|middle|right down|up",
+     "left|middle|right down|up; --input=@FILE reads them\nfrom a file",
      [](const std::string& v, Options& o) {
-         std::string err;
-         if (!parse_events(v, o.input, err)) return ": " + err;
+         std::string events, err;
+         if (!option_value(v, events, err) || !parse_events(events, o.input, err))
+             return ": " + err;
          return std::string();
      }},
-    {"--snap", true, "WHEN,...|write snap-WHEN.vga and snap-WHEN.png at those moments",
+    {"--snap", true,
+     "WHEN,...|write snap-WHEN.vga and snap-WHEN.png at those moments\n(--snap=@FILE: the moments "
+     "from a file)",
      parse_snaps},
-    {"--out", true, "DIR|where snapshots, recordings and dumps go (default .)",
+    {"--out", true,
+     "DIR|where snapshots and recordings go (default .);\nwith it, headless runs leave text.txt, "
+     "text.bin\nand tones.txt there",
      [](const std::string& v, Options& o) {
          o.out_dir = v;
+         o.out_set = true;
          return std::string();
      }},
     {"--record", true, "FILE.gif|record the run as an animated GIF",

@@ -39,7 +39,8 @@ struct Options {
     std::vector<InputEvent> input;
     std::vector<When> snaps;
     std::string out_dir = ".";
-    std::string record;  // GIF file, empty for none
+    bool out_set = false;  // --out was given: the end-of-run dumps are written
+    std::string record;    // GIF file, empty for none
     std::string audio_in = "default";
     std::string text_screen;  // text.bin to start from, empty for a blank screen
     std::string window_id;    // host window to draw into, empty for our own

@@ -2,8 +2,13 @@
 // run: the keyboard through the BIOS, the clock, the process's exit with
 // everything the run leaves behind.
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/devices/speaker.h"
@@ -121,6 +126,16 @@ void report_output_error(const std::string& line) {
     say(line);
 }
 
+void report_stdout_error(int err) {
+    Machine& m = machine();
+    // A closed pipe ends the run by its signal, as it would any program in
+    // a pipeline: nothing to say about it.
+    if (m.stdout_failed || m.pending_signal == SIGPIPE || err == EPIPE) return;
+    m.stdout_failed = true;
+    report_output_error("cannot write the standard output" +
+                        (err ? ": " + std::string(std::strerror(err)) : std::string()));
+}
+
 void show_held_warnings() {
     for (const std::string& text : held_warnings()) std::fprintf(stderr, "%s\n", text.c_str());
     held_warnings().clear();
@@ -139,8 +154,14 @@ void write_snapshot(const std::string& name) {
     std::string path = m.options.out_dir + "/snaps.txt";
     FILE* f = std::fopen(path.c_str(), "ab");
     bool ok = f && std::fprintf(f, "snap-%s %.3f\n", name.c_str(), now_ns() / 1e6) > 0;
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) report_output_error("cannot write " + path);
+    int err = ok ? 0 : errno;
+    if (f && std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        report_output_error("cannot write " + path +
+                            (err ? ": " + std::string(std::strerror(err)) : std::string()));
 }
 
 void shutdown_machine() {
@@ -155,22 +176,42 @@ void shutdown_machine() {
     m.host->shutdown();
     text_screen_finish();
     show_held_warnings();
-    if (!m.host->live()) {
+    // The dumps go where the user asked for the run's outputs, never into
+    // whatever the current directory happens to be.
+    if (!m.host->live() && m.options.out_set) {
         write_output("text.txt", text_dump_txt());
         write_output("text.bin", text_dump_bin());
         if (!m.speaker.log.empty()) write_output("tones.txt", tone_log_text());
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        report_output_error("cannot write the standard output");
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) report_stdout_error(errno);
 }
 
 int final_status(int program_status) {
     return program_status == 0 && machine().output_failed ? 74 : program_status;
 }
 
-[[noreturn]] void dos_exit(int status) {
+void end_run(int program_status) {
     shutdown_machine();
-    std::exit(final_status(status));
+    if (int sig = machine().pending_signal) die_of_signal(sig);
+    std::exit(final_status(program_status));
+}
+
+void die_of_signal(int sig) {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+[[noreturn]] void dos_exit(int status) {
+    end_run(status);
 }
 
 }  // namespace pc

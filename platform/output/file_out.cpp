@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace pc {
@@ -15,7 +16,41 @@ std::string reason(int err) {
     return std::strerror(err);
 }
 
+// The temporary names of the files being written, for a process that dies
+// before it could finish them: a signal handler removes them with unlink,
+// which is async-signal-safe. A name is complete before its slot is marked
+// used, and a slot is marked free before the name changes.
+constexpr int kTempSlots = 8;
+struct TempSlot {
+    char path[4096];
+    volatile sig_atomic_t used = 0;
+};
+TempSlot temp_slots[kTempSlots];
+
+int hold_temp_name(const std::string& path) {
+    if (path.size() >= sizeof temp_slots[0].path) return -1;
+    for (int i = 0; i < kTempSlots; ++i) {
+        if (temp_slots[i].used) continue;
+        std::memcpy(temp_slots[i].path, path.c_str(), path.size() + 1);
+        temp_slots[i].used = 1;
+        return i;
+    }
+    return -1;
+}
+
+void release_temp_name(int slot) {
+    if (slot >= 0) temp_slots[slot].used = 0;
+}
+
 }  // namespace
+
+void remove_unfinished_files() {
+    for (TempSlot& slot : temp_slots)
+        if (slot.used) {
+            unlink(slot.path);
+            slot.used = 0;
+        }
+}
 
 FileOut::~FileOut() {
     discard();
@@ -26,12 +61,20 @@ bool FileOut::open(const std::string& path, std::string& error) {
     path_ = path;
     errno_ = 0;
     // A name that is something else than a file (/dev/null, a pipe) is
-    // written as it stands: there is nothing to replace.
+    // written as it stands: there is nothing to replace. A pipe that nobody
+    // reads is refused rather than waited for.
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        file_ = std::fopen(path.c_str(), "wb");
+        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            int flags = fcntl(fd, F_GETFL);
+            if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            file_ = fdopen(fd, "wb");
+            if (!file_) ::close(fd);
+        }
         if (!file_) {
-            error = "cannot write " + path + ": " + reason(errno);
+            error = "cannot write " + path + ": " +
+                    (errno == ENXIO ? std::string("nothing reads from it") : reason(errno));
             return false;
         }
         return true;
@@ -56,6 +99,7 @@ bool FileOut::open(const std::string& path, std::string& error) {
         return false;
     }
     temp_ = buf;
+    temp_slot_ = hold_temp_name(temp_);
     errno_ = 0;
     return true;
 }
@@ -75,6 +119,8 @@ bool FileOut::commit(std::string& error) {
     if (std::fclose(file_) != 0 && !err) err = errno;
     file_ = nullptr;
     if (!err && !temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) err = errno;
+    release_temp_name(temp_slot_);
+    temp_slot_ = -1;
     if (err) {
         if (!temp_.empty()) unlink(temp_.c_str());
         temp_.clear();
@@ -90,6 +136,8 @@ void FileOut::discard() {
         std::fclose(file_);
         file_ = nullptr;
     }
+    release_temp_name(temp_slot_);
+    temp_slot_ = -1;
     if (!temp_.empty()) {
         unlink(temp_.c_str());
         temp_.clear();

@@ -36,7 +36,12 @@ class FileOut {
   private:
     std::FILE* file_ = nullptr;
     std::string path_, temp_;
-    int errno_ = 0;  // the first write failure
+    int errno_ = 0;       // the first write failure
+    int temp_slot_ = -1;  // where remove_unfinished_files() finds temp_
 };
+
+// Removes the temporary files of every FileOut not yet committed; for a
+// process about to die of a signal (async-signal-safe).
+void remove_unfinished_files();
 
 }  // namespace pc

@@ -21,6 +21,9 @@ fail() {
 # its status, the settings again and a plain line.
 cat >"$tmp/pane.sh" <<'PANE'
 dir="$1"; colorterm="$2"; shift 2
+# A program that dies of Ctrl-C takes a script that waits for it along
+# (the shell's rule for an interrupted foreground job); this one goes on.
+trap : INT
 unset DISPLAY WAYLAND_DISPLAY
 if [[ -n "$colorterm" ]]; then export COLORTERM="$colorterm"; else unset COLORTERM; fi
 printf 'BEFORE \033[31mred\033[0m\n'

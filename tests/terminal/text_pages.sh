@@ -96,10 +96,12 @@ cmd="$(line_of COMMAND-F)"
 # half-second pause after the counts line) for long enough to be stopped
 # there: by SIGTERM, by two Ctrl-C and by a crash.
 tty="$(t display -p -t pages '#{pane_tty}')"
-stopped_in_text() {  # MARKER: start fireworks, wait until it reads the terminal raw
-    t send-keys -t pages "clear; echo COMMAND-$1; $bin/fireworks 2 9 --window --speed=0.01; echo AFTER-$1 \$?; stty -g > $tmp/stty.$1; tmux -L $sock wait-for -S step" Enter
+stopped_in_text() {  # MARKER [WRAP]: start fireworks (WRAP: in "(... PROGRAM)"), wait until it reads the terminal raw
+    local run="$bin/fireworks 2 9 --window --speed=0.01"
+    [[ $# -ge 2 ]] && run="($2 $run)"
+    t send-keys -t pages "clear; echo COMMAND-$1; $run; echo AFTER-$1 \$?; stty -g > $tmp/stty.$1; tmux -L $sock wait-for -S step" Enter
     for _ in $(seq 300); do
-        prog="$(pgrep -P "$shell" -x fireworks | head -1)"
+        prog="$(pgrep -s "$shell" -x fireworks | head -1)"
         if [[ -n "$prog" ]] && stty -F "$tty" -a 2>/dev/null | grep -q -- '-icanon'; then return 0; fi
         sleep 0.05
     done
@@ -122,11 +124,16 @@ after_stop() {  # MARKER STATUS [SHELL_REPORT]
     [[ "$(t display -p -t pages '#{cursor_flag}')" == 1 ]] || fail "$1: the cursor is hidden"
 }
 
+# The program dies of the signal after its cleanup, so the shell reports
+# it as it does for any program killed so.
 stopped_in_text TERM
 kill -TERM "$prog"
-after_stop TERM 143
+after_stop TERM 143 "Terminated"
 
-stopped_in_text INT
+# A program that dies of Ctrl-C makes the shell drop the rest of the
+# command line, as it should; a subshell that ignores the interrupt keeps the
+# line going for the test.
+stopped_in_text INT "trap : INT;"
 t send-keys -t pages C-c
 t send-keys -t pages C-c
 after_stop INT 130

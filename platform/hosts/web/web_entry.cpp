@@ -31,8 +31,10 @@ void install_text_mirror() {
 
 void text_mirror_emergency_restore() {}
 
+// No terminal: nothing to restore, no job control to take part in.
 namespace tty {
 void emergency_restore() {}
+void install_job_control() {}
 }  // namespace tty
 
 }  // namespace pc

@@ -125,7 +125,45 @@ try {
     heard === "microphone" && d > 0 ? [] : [`sound input "${heard}", ${d} pixels unlike silence`]);
 } finally {
   await close();
-  server.close();
+}
+
+// Without a microphone the page says the card hears silence; a WAV file
+// dropped on the page is what it hears then, and the swarm follows it.
+{
+  const { browser: plain, close: closePlain } = await launch();
+  try {
+    const page = (await plain.pages())[0] || await plain.newPage();
+    const opts = [CLOCK, "--snap=t3500"];
+    const quiet = await nativeSnapshots(bin, "glowbugs", [], [...opts, "--audio-in=silence", "--max-time=3600"], ["t3500"]);
+    await page.goto(runUrl(server.url, "glowbugs", [], opts));
+    await waitFor(page, () => window.mode13.audioIn.startsWith("silence"), null, 20000);
+    const said = await page.$eval("#status", (e) => e.textContent);
+    await page.evaluate(() => {
+      // Five seconds of a loud 220 Hz tone, 16-bit mono at 22050 Hz.
+      const rate = 22050, n = 5 * rate, bytes = new DataView(new ArrayBuffer(44 + 2 * n));
+      const text = (at, s) => { for (let i = 0; i < s.length; ++i) bytes.setUint8(at + i, s.charCodeAt(i)); };
+      text(0, "RIFF"); bytes.setUint32(4, 36 + 2 * n, true); text(8, "WAVEfmt ");
+      bytes.setUint32(16, 16, true); bytes.setUint16(20, 1, true); bytes.setUint16(22, 1, true);
+      bytes.setUint32(24, rate, true); bytes.setUint32(28, 2 * rate, true);
+      bytes.setUint16(32, 2, true); bytes.setUint16(34, 16, true);
+      text(36, "data"); bytes.setUint32(40, 2 * n, true);
+      for (let i = 0; i < n; ++i) bytes.setInt16(44 + 2 * i, Math.round(30000 * Math.sin(2 * Math.PI * 220 * i / rate)), true);
+      const drop = new DataTransfer();
+      drop.items.add(new File([bytes.buffer], "tone.wav", { type: "audio/wav" }));
+      document.dispatchEvent(new DragEvent("drop", { dataTransfer: drop, bubbles: true, cancelable: true }));
+    });
+    await waitFor(page, () => window.mode13.snapshots.t3500, null, 20000);
+    const heard = await page.evaluate(() => window.mode13.audioIn);
+    const d = difference((await pageSnapshots(page)).t3500, quiet.snaps.t3500);
+    const problems = [];
+    if (!said.includes("silence")) problems.push(`the page said "${said}" without a microphone`);
+    if (!heard.startsWith("file tone.wav")) problems.push(`sound input "${heard}" after the drop`);
+    if (!(d > 0)) problems.push("the swarm went where it goes in silence");
+    check("glowbugs: no microphone is said on the page; a dropped WAV file moves the swarm", problems);
+  } finally {
+    await closePlain();
+    server.close();
+  }
 }
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

@@ -20,6 +20,9 @@ const RUNS = [
   { name: "snow", args: ["300"], input: "t500 key x; t800 key X" },
   { name: "puddle", args: [], input: "t300 button left down; t350 mouse 30 10; t500 key 2; t800 key r; t900 button left up" },
   { name: "voidglide", args: [], input: "t300 key Left; t600 key Up; t900 key Right" },
+  // Unthrottled: the page yields every few dozen milliseconds of work
+  // instead of at the machine's sleeps.
+  { name: "sandfall", args: [], input: "t200 key Space", extra: ["--speed=max"] },
 ];
 
 const server = await serve(site);
@@ -58,10 +61,10 @@ try {
     if (errors.length) bad.push(...errors);
     if (bad.length) {
       ++failed;
-      console.log(`FAIL ${run.name}: ${bad.join("; ")}; page said: ${info.out.join(" | ")}`);
+      console.log(`FAIL ${[run.name, ...(run.extra || [])].join(" ")}: ${bad.join("; ")}; page said: ${info.out.join(" | ")}`);
     } else {
       ++passed;
-      console.log(`ok   ${run.name}: ${SNAPS.join(", ")} identical; first frame after ${Math.round(info.ff)} ms`);
+      console.log(`ok   ${[run.name, ...(run.extra || [])].join(" ")}: ${SNAPS.join(", ")} identical; first frame after ${Math.round(info.ff)} ms`);
     }
   }
 } finally {

@@ -3,9 +3,9 @@
 # Only packages that are missing are installed, so a prepared machine pays nothing.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config libsdl2-dev libgif-dev libpng-dev scdoc libpulse-dev)
+build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgif-dev libpng-dev scdoc libpulse-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux
-           libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data
+           libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data libxfixes-dev
            pulseaudio pulseaudio-utils)
 # zlib: the terminal's kitty-graphics images; xterm and kitty: real sixel and
 # kitty graphics in the terminal tests.
@@ -19,11 +19,15 @@ want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}" "${web_test_pkgs[@]}"); fi
 if [[ "${1:-}" == "web" ]]; then want+=("${web_pkgs[@]}"); fi
 
+# One query for all of them: each dpkg-query costs more than the rest of a
+# prepared run of ./play.
+declare -A installed=()
+while read -r pkg status; do
+    [[ "$status" == ii* ]] && installed[$pkg]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${want[@]}" 2>/dev/null || true)
 missing=()
 for p in "${want[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
     echo "mode13: installing ${missing[*]}" >&2

@@ -18,6 +18,7 @@
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/terminal_mirror.h"
 #include "platform/hosts/tty.h"
+#include "platform/hosts/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"
 #include "platform/output/file_out.h"
@@ -132,6 +133,10 @@ void install_signal_handlers() {
     pc::tty::install_job_control();
 }
 
+bool headless_or_term(const pc::Options& o) {
+    return o.backend == pc::BackendKind::Headless || o.backend == pc::BackendKind::Term;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -160,6 +165,10 @@ int main(int argc, char* argv[]) {
     }
     install_signal_handlers();
     pc::Options& o = m.options;
+    if (std::string e; !headless_or_term(o) && !pc::x11::check_host_window(o, e)) {
+        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), e.c_str());
+        return 2;
+    }
     if (o.audio_in == "list") return pc::audio_in_list(stdout);
     if (std::string error; !pc::audio_in_check(o.audio_in, error)) {
         std::fprintf(stderr, "%s: option --audio-in: %s\n", m.program.c_str(), error.c_str());

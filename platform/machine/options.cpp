@@ -309,6 +309,38 @@ constexpr OptionSpec kOptions[] = {
          o.scale = int(n);
          return std::string();
      }},
+    {"--fit", true,
+     "MODE|the picture in the window: fit (4:3, even rows),\ninteger (whole multiples), stretch "
+     "(the whole window)",
+     [](const std::string& v, Options& o) {
+         if (v == "fit")
+             o.fit = PictureFit::Fit;
+         else if (v == "integer")
+             o.fit = PictureFit::Integer;
+         else if (v == "stretch")
+             o.fit = PictureFit::Stretch;
+         else
+             return std::string(" needs fit, integer or stretch");
+         return std::string();
+     }},
+    {"--present", true,
+     "PATH|auto, surface (scaled here, for no GPU) or renderer\n(the GPU scales)",
+     [](const std::string& v, Options& o) {
+         if (v == "auto")
+             o.present = PresentPath::Auto;
+         else if (v == "surface")
+             o.present = PresentPath::Surface;
+         else if (v == "renderer")
+             o.present = PresentPath::Renderer;
+         else
+             return std::string(" needs auto, surface or renderer");
+         return std::string();
+     }},
+    {"--verbose", false, "|say how the picture is shown (present path, layout)",
+     [](const std::string&, Options& o) {
+         o.verbose = true;
+         return std::string();
+     }},
     {"--speed", true, "X | --speed=max|machine speed factor, or no throttle",
      [](const std::string& v, Options& o) {
          double s = 0;

@@ -11,6 +11,13 @@ namespace pc {
 
 enum class BackendKind { Auto, Window, Term, Headless };
 
+// How the picture fills the window (platform/hosts/window_layout.h).
+enum class PictureFit { Fit, Integer, Stretch };
+// How the window puts the picture on the screen: the window surface scaled
+// by our own code, or the GPU's renderer; automatic picks the surface where
+// there is no GPU.
+enum class PresentPath { Auto, Surface, Renderer };
+
 // A moment in a run: just before the N-th keyboard poll, or at a virtual time.
 struct When {
     enum Kind { Poll, Time } kind = Time;
@@ -32,8 +39,11 @@ struct InputEvent {
 struct Options {
     BackendKind backend = BackendKind::Auto;
     bool fullscreen = false;
-    int scale = 0;       // 0: fit the display
-    double speed = 1.0;  // 0: no throttle (--speed=max)
+    PictureFit fit = PictureFit::Fit;
+    PresentPath present = PresentPath::Auto;
+    bool verbose = false;  // say how the picture is shown
+    int scale = 0;         // 0: fit the display
+    double speed = 1.0;    // 0: no throttle (--speed=max)
     bool clock_set = false;
     int64_t clock = 0;  // seconds since the epoch at start
     std::vector<InputEvent> input;

@@ -42,6 +42,38 @@ TEST(Options, GoodOptionsAreTakenOutOfTheArguments) {
     EXPECT_EQ(m.speed, 0);
 }
 
+TEST(Options, TheWindowsFitAndPresentPath) {
+    struct Case {
+        std::vector<std::string> args;
+        pc::PictureFit fit;
+        pc::PresentPath present;
+        bool verbose;
+    } cases[] = {
+        {{}, pc::PictureFit::Fit, pc::PresentPath::Auto, false},
+        {{"--fit=integer"}, pc::PictureFit::Integer, pc::PresentPath::Auto, false},
+        {{"--fit=stretch", "--present=surface"},
+         pc::PictureFit::Stretch,
+         pc::PresentPath::Surface,
+         false},
+        {{"--fit=integer", "--fit=fit", "--present=renderer", "--verbose"},
+         pc::PictureFit::Fit,
+         pc::PresentPath::Renderer,
+         true},
+        {{"--present=renderer", "--present=auto"},
+         pc::PictureFit::Fit,
+         pc::PresentPath::Auto,
+         false},
+    };
+    for (const Case& c : cases) {
+        pc::Options o;
+        auto r = parse(c.args, o);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(o.fit, c.fit);
+        EXPECT_EQ(o.present, c.present);
+        EXPECT_EQ(o.verbose, c.verbose);
+    }
+}
+
 TEST(Options, BadOptionsNameThemselves) {
     const char* bad[] = {"--bogus",
                          "--scale=0",
@@ -61,6 +93,10 @@ TEST(Options, BadOptionsNameThemselves) {
                          "--headless=1",
                          "--input=t1 button left sideways",
                          "--out=",
+                         "--fit=square",
+                         "--fit",
+                         "--present=gpu",
+                         "--verbose=yes",
                          "--"};
     for (const char* a : bad) {
         pc::Options o;

@@ -6,9 +6,9 @@
 // exit: a main that returns after the program was suspended returns to a
 // timer, not to the runtime, and the page would never hear its status.
 //
-// And the native hosts' terminal services the machine's entry calls: the
-// page has no terminal, its text screen is drawn by the browser host, and
-// standard output reaches the page as plain lines.
+// And the native hosts' services the machine's entry calls: the page has no
+// terminal and no X server, its text screen is drawn by the browser host,
+// and standard output reaches the page as plain lines.
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "platform/hosts/plain_mirror.h"
 #include "platform/hosts/terminal_mirror.h"
 #include "platform/hosts/tty.h"
+#include "platform/hosts/x11_link.h"
 
 int mode13_machine_main(int argc, char* argv[]);
 
@@ -36,5 +37,13 @@ namespace tty {
 void emergency_restore() {}
 void install_job_control() {}
 }  // namespace tty
+
+// No X server: a --window-id names nothing the page could draw into; the
+// page is the picture's place whatever it says.
+namespace x11 {
+bool check_host_window(const Options&, std::string&) {
+    return true;
+}
+}  // namespace x11
 
 }  // namespace pc

@@ -11,9 +11,13 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-app
 # kitty graphics in the terminal tests.
 build_pkgs+=(zlib1g-dev)
 test_pkgs+=(xterm kitty)
+# The browser build (scripts/build-web.sh) and its tests in headless Chromium.
+web_pkgs=(emscripten)
+web_test_pkgs=(emscripten chromium)
 
 want=("${build_pkgs[@]}")
-if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi
+if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}" "${web_test_pkgs[@]}"); fi
+if [[ "${1:-}" == "web" ]]; then want+=("${web_pkgs[@]}"); fi
 
 # One query for all of them: each dpkg-query costs more than the rest of a
 # prepared run of ./play.
@@ -25,22 +29,30 @@ missing=()
 for p in "${want[@]}"; do
     [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "mode13: installing ${missing[*]}" >&2
+    sudo=""
+    if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq >&2
+    if ! $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2; then
+        # Tools for the window and terminal tests are optional: the tests that need
+        # them say they were skipped. The build packages are not.
+        for p in "${missing[@]}"; do
+            if [[ " ${build_pkgs[*]} " == *" $p "* ]] || [[ "$p" == libgtest-dev ]]; then
+                $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$p" >&2
+            else
+                $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$p" >&2 ||
+                    echo "mode13: could not install $p; tests that need it will be skipped" >&2
+            fi
+        done
+    fi
+fi
 
-echo "mode13: installing ${missing[*]}" >&2
-sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq >&2
-if ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2; then
-    # Tools for the window and terminal tests are optional: the tests that need
-    # them say they were skipped. The build packages are not.
-    for p in "${missing[@]}"; do
-        if [[ " ${build_pkgs[*]} " == *" $p "* ]] || [[ "$p" == libgtest-dev ]]; then
-            $sudo apt-get install -y -qq --no-install-recommends "$p" >&2
-        else
-            $sudo apt-get install -y -qq --no-install-recommends "$p" >&2 ||
-                echo "mode13: could not install $p; tests that need it will be skipped" >&2
-        fi
-    done
+web_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/web" && pwd)"
+# The browser tests' node packages, pinned by tests/web/package-lock.json.
+if [[ "${1:-}" == "test" ]] && command -v npm >/dev/null &&
+    [[ ! -d "$web_tests/node_modules/puppeteer-core" ]]; then
+    (cd "$web_tests" && npm ci --no-audit --no-fund >&2) ||
+        echo "mode13: could not install the node packages of tests/web; the browser tests will be skipped" >&2
 fi

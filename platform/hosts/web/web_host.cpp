@@ -1,0 +1,200 @@
+#include "platform/hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+#include <map>
+
+#include "platform/devices/bios_keys.h"
+#include "platform/devices/cp437.h"
+#include "platform/devices/text_screen.h"
+#include "platform/hosts/live_host.h"
+#include "platform/output/frame.h"
+
+// The page's side of the host lives in the page (page/page.js):
+// Module.mode13 is the object the page hands to each program's module when
+// it starts it.
+
+// clang-format off
+EM_JS(void, js_present, (const uint8_t* rgba), {
+    Module.mode13.present(HEAPU8.subarray(rgba, rgba + 256000));
+});
+EM_JS(void, js_mode, (int graphics), {
+    Module.mode13.mode(graphics);
+});
+EM_JS(void, js_text, (const uint8_t* cells, int col, int row, int cursor_on), {
+    Module.mode13.text(HEAPU8.subarray(cells, cells + 4000), col, row, cursor_on);
+});
+// The code page's characters as the page shows them: 256 code points.
+EM_JS(void, js_code_page, (const uint32_t* points), {
+    Module.mode13.codePage(HEAPU32.subarray(points >> 2, (points >> 2) + 256));
+});
+EM_JS(void, js_tone, (uint32_t hz, double ms), {
+    Module.mode13.tone(hz, ms);
+});
+EM_JS(void, js_shutdown, (), {
+    Module.mode13.shutdown();
+});
+// The next page event, or 0 when there is none: 1 a key (its KeyboardEvent
+// name into `name`, out[0] bit 0 Ctrl, bit 1 Alt held), 2 mouse motion
+// (out[0], out[1] in mickeys), 3 a button (out[0] the button, out[1] down).
+EM_JS(int, js_take_event, (int32_t* out, char* name, int name_max), {
+    var q = Module.mode13.events;
+    if (!q.length) return 0;
+    var e = q.shift();
+    if (e[0] == 1) stringToUTF8(e[1], name, name_max);
+    else HEAP32[out >> 2] = e[1];
+    HEAP32[(out >> 2) + (e[0] == 1 ? 0 : 1)] = e[2];
+    return e[0];
+});
+// clang-format on
+
+namespace pc {
+
+namespace {
+
+class WebHost : public Host {
+  public:
+    bool live() const override { return true; }
+
+    bool enter_graphics(std::string&) override {
+        graphics_ = true;
+        shown_serial_ = 0;
+        js_mode(1);
+        return true;
+    }
+
+    void leave_graphics() override {
+        graphics_ = false;
+        text_drawn_ = false;
+        js_mode(0);
+    }
+
+    void present(const Frame& frame) override {
+        if (!graphics_ || frame.serial == shown_serial_) return;
+        shown_serial_ = frame.serial;
+        static uint8_t rgba[256000];
+        frame_to_rgba(frame.pixels, frame.dac, rgba);
+        js_present(rgba);
+    }
+
+    void pump(InputSink& sink, bool text_mode) override {
+        int32_t v[2];
+        char name[32];
+        while (int kind = js_take_event(v, name, sizeof name)) {
+            if (kind == 1) {
+                if (std::strcmp(name, "Pause") == 0) {
+                    sink.pause();
+                } else if (uint16_t word = web_key_word(name, v[0] & 1, v[0] & 2)) {
+                    sink.key(word);
+                }
+            } else if (kind == 2) {
+                sink.mouse_motion(v[0], v[1]);
+            } else if (kind == 3) {
+                sink.mouse_button(v[0], v[1] != 0);
+            }
+        }
+        if (text_mode) show_text();
+        breathe();
+    }
+
+    // A timer wakes the program again; the browser draws and takes events
+    // meanwhile. Timers count whole milliseconds: shorter waits still yield.
+    void sleep(double seconds) override { yield_ms(seconds * 1000.0); }
+    void idle(double seconds) override { yield_ms(seconds * 1000.0); }
+
+    bool input_ended() const override { return false; }  // a page can always type more
+
+    void tone(uint32_t hz, double ms) override { js_tone(hz, ms); }
+
+    void shutdown() override {
+        // The closing text stays on the page: bring it up to date once more.
+        if (!graphics_) {
+            text_drawn_ = false;
+            show_text();
+        }
+        js_shutdown();
+    }
+
+  private:
+    void show_text() {
+        const TextScreen& t = text_screen();
+        uint8_t now[sizeof shown_text_];
+        std::memcpy(now, t.cells, 4000);
+        now[4000] = uint8_t(t.col);
+        now[4001] = uint8_t(t.row);
+        // The BIOS hides the cursor with bit 5 of the start line.
+        bool cursor_on = (t.cursor_shape & 0x2000) == 0;
+        now[4002] = cursor_on;
+        if (text_drawn_ && std::memcmp(now, shown_text_, sizeof now) == 0) return;
+        if (!code_page_sent_) {
+            code_page_sent_ = true;
+            uint32_t points[256];
+            for (int i = 0; i < 256; ++i) points[i] = uint32_t(cp437_to_unicode(uint8_t(i)));
+            js_code_page(points);
+        }
+        text_drawn_ = true;
+        std::memcpy(shown_text_, now, sizeof now);
+        js_text(&t.cells[0][0][0], t.col, t.row, cursor_on);
+    }
+
+    void yield_ms(double ms) {
+        emscripten_sleep(unsigned(ms < 0 ? 0 : ms));
+        last_yield_s_ = emscripten_get_now() / 1000.0;
+    }
+
+    // Yields when the browser has not had control for a while, so that an
+    // unthrottled run (--speed=max) still lets the page draw and take keys.
+    void breathe() {
+        double now = emscripten_get_now() / 1000.0;
+        if (last_yield_s_ < 0) last_yield_s_ = now;
+        if (now - last_yield_s_ > 0.030) yield_ms(0);
+    }
+
+    double last_yield_s_ = -1;
+    bool graphics_ = false;
+    uint64_t shown_serial_ = 0;
+    uint8_t shown_text_[4000 + 3] = {};
+    bool text_drawn_ = false;
+    bool code_page_sent_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_web_host() {
+    return std::make_unique<WebHost>();
+}
+
+// In the browser build the page is the live host.
+std::unique_ptr<Host> make_live_host(const Options&, const std::string&) {
+    return make_web_host();
+}
+
+uint16_t web_key_word(const std::string& key, bool ctrl, bool alt) {
+    // The page's names for the keys the machine's scripted input names.
+    static const std::map<std::string, std::string> kPageNames = {
+        {"Escape", "Esc"},       {"ArrowUp", "Up"},  {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},
+        {"ArrowRight", "Right"}, {"PageUp", "PgUp"}, {"PageDown", "PgDn"},  {" ", "Space"},
+    };
+    std::string name = key;
+    if (auto it = kPageNames.find(key); it != kPageNames.end()) name = it->second;
+    if (key.size() == 1 && (ctrl || alt)) {
+        char c = key[0];
+        if (alt) return bios_key::with_alt(char32_t(uint8_t(c)));
+        if (c >= 'a' && c <= 'z') return uint16_t(c - 'a' + 1);
+        if (c >= 'A' && c <= 'Z') return uint16_t(c - 'A' + 1);
+        return 0;
+    }
+    uint16_t word = 0;
+    if (name.size() > 1 && bios_key::for_name(name, word)) return word;
+    // A character: its UTF-8 decoded, then the code page's key for it.
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(key.c_str());
+    char32_t cp = s[0];
+    int len = cp >= 0xF0 ? 4 : cp >= 0xE0 ? 3 : cp >= 0xC0 ? 2 : 1;
+    if (int(key.size()) != len) return 0;  // "Shift", "Control", "Dead", ...
+    if (len > 1) cp &= 0x3F >> (len - 1);
+    for (int i = 1; i < len; ++i) cp = (cp << 6) | (s[i] & 0x3F);
+    return bios_key::for_char(cp);
+}
+
+}  // namespace pc

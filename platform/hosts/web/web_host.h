@@ -1,0 +1,30 @@
+#pragma once
+// The browser host: the machine inside a web page. The frame goes to a
+// <canvas> at each retrace, the text screen to an 80 x 25 block of the page,
+// keys and the mouse come from the page's events, the speaker sounds through
+// Web Audio, the sound card hears the page's microphone (or a dropped WAV).
+//
+// The programs' loops block; the page must not. The machine's pacing points
+// (a sleep while virtual time is ahead of the wall clock, a key wait) are
+// where this host hands control back to the browser's event loop: each is an
+// Asyncify suspension of the whole call stack (emscripten_sleep), resumed by
+// a timer, so the program's loop goes on where it stopped.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/hosts/host.h"
+
+namespace pc {
+
+// The browser host. make_live_host (platform/hosts/live_host.h) gives it in
+// the browser build, so the machine's own entry starts it like any live host.
+std::unique_ptr<Host> make_web_host();
+
+// The key word for a key the page reports: its KeyboardEvent.key name (a
+// character, or "ArrowUp", "F1", "Escape", ...) and whether Ctrl or Alt was
+// held. 0 when the PC keyboard has no such key.
+uint16_t web_key_word(const std::string& key, bool ctrl, bool alt);
+
+}  // namespace pc

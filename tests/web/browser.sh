@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The browser build in headless Chromium: builds build/web (scripts/build-web.sh),
+# then drives the page over the DevTools protocol with puppeteer-core:
+#   same_frames.mjs  each program's snapshots equal the native headless build's
+#   interact.mjs     keys, Esc and the closing text, the fake microphone
+# Skips (77) when Emscripten, Chromium, node or the node packages are missing.
+# MODE13_WEB_SHOTS=DIR keeps screenshots of the page.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+bin="${1:-$root/build/release/bin}"
+source "$root/tests/support/host.sh"
+
+fail() { echo "FAIL: $*"; exit 1; }
+host_need node emcc
+command -v chromium >/dev/null || command -v chromium-browser >/dev/null ||
+    { echo "SKIP: chromium is not installed"; exit 77; }
+if [[ ! -d "$here/node_modules/puppeteer-core" ]]; then
+    (cd "$here" && npm ci --no-audit --no-fund >/dev/null 2>&1) ||
+        { echo "SKIP: the node packages of tests/web cannot be installed (npm ci failed)"; exit 77; }
+fi
+host_need_built worms fireworks sandfall crosswarp bounce3d glowbugs cinders snow puddle voidglide
+
+"$root/scripts/build-web.sh" || fail "the browser build failed"
+status=0
+node "$here/same_frames.mjs" "$root/build/web" "$bin" || status=1
+node "$here/interact.mjs" "$root/build/web" "$bin" ${MODE13_WEB_SHOTS:+"$MODE13_WEB_SHOTS"} || status=1
+exit $status

@@ -23,27 +23,6 @@ namespace pc {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-bool ends_with_wav(const std::string& s) {
-    if (s.size() < 4) return false;
-    std::string tail = s.substr(s.size() - 4);
-    for (char& ch : tail) ch = char(std::tolower(uint8_t(ch)));
-    return tail == ".wav";
-}
-
-bool parse_number(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == 0 && std::isfinite(out);
-}
-
-bool is_regular_file(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The source is made once per run, so each problem is said once.
 void say(const std::string& what) {
     warn(what);
@@ -133,19 +112,6 @@ std::string server_source_for(const std::string& name) {
 
 using Source = SoundInput;
 using Silence = SilentInput;
-
-class Sine : public Source {
-  public:
-    Sine(double hz, double amplitude) : hz_(hz), amplitude_(amplitude) {}
-    uint8_t sample(int64_t k) override {
-        double v = 128.0 + amplitude_ * std::sin(2.0 * kPi * hz_ * double(k) / kDspInputRate);
-        long r = std::lround(v);
-        return uint8_t(r < 0 ? 0 : r > 255 ? 255 : r);
-    }
-
-  private:
-    double hz_, amplitude_;
-};
 
 // A whole recording at the card's rate; silence after its end. Headless runs
 // read it by sample number alone.
@@ -254,7 +220,7 @@ class Capture : public Source {
         want.callback = &Capture::take;
         want.userdata = this;
         written_.store(0, std::memory_order_relaxed);
-        offset_ = 0;
+        reader_ = LiveRingReader{};
         std::string source = name_.empty() ? "" : server_source_for(name_);
         if (source.empty()) {
             device_ =
@@ -283,22 +249,11 @@ class Capture : public Source {
 
     uint8_t sample(int64_t k) override {
         watch();
-        int64_t written = written_.load(std::memory_order_acquire);
-        if (written == 0) return 128;
-        int64_t newest = written - 1;
-        int64_t i = k + offset_;
-        if (i > newest || i < newest - kMaxLag) {
-            offset_ = newest - kLag - k;
-            i = k + offset_;
-        }
-        if (i < 0) return 128;
-        return ring_[size_t(i % kRing)];
+        return reader_.sample(k, ring_, kRing, written_.load(std::memory_order_acquire));
     }
 
   private:
     static constexpr int64_t kRing = 1 << 14;
-    static constexpr int64_t kLag = kDspInputRate * 30 / 1000;
-    static constexpr int64_t kMaxLag = kDspInputRate * 60 / 1000;
 
     static void take(void* self_ptr, Uint8* stream, int len) {
         auto* self = static_cast<Capture*>(self_ptr);
@@ -332,7 +287,7 @@ class Capture : public Source {
     SDL_AudioDeviceID device_ = 0;
     uint8_t ring_[kRing] = {};
     std::atomic<int64_t> written_{0};
-    int64_t offset_ = 0;
+    LiveRingReader reader_;
     double next_look_ = 0, retry_at_ = 0;
 };
 
@@ -351,18 +306,13 @@ Loaded& loaded() {
 
 std::unique_ptr<SoundInput> open_sound_input(const std::string& text, bool live) {
     AudioSource source;
+    if (auto generated = open_generated_input(text, source)) return generated;
     std::string error;
-    if (!parse_audio_in(text, source, error) || source.kind == AudioSource::List) {
-        if (error.empty()) error = "not a source";
-        say("--audio-in=" + text + ": " + error + "; the sound card hears silence");
-        return std::make_unique<Silence>();
-    }
     switch (source.kind) {
         case AudioSource::List:
         case AudioSource::Silence:
-            return std::make_unique<Silence>();
         case AudioSource::Sine:
-            return std::make_unique<Sine>(source.hz, source.amplitude);
+            break;
         case AudioSource::File: {
             std::vector<uint8_t> data;
             if (loaded().path == source.name && !loaded().data.empty()) {
@@ -400,46 +350,6 @@ std::unique_ptr<SoundInput> open_sound_input(const std::string& text, bool live)
         }
     }
     return std::make_unique<Silence>();
-}
-
-bool parse_audio_in(const std::string& text, AudioSource& out, std::string& error) {
-    out = AudioSource{};
-    if (text.empty() || text == "default") {
-        out.kind = AudioSource::Default;
-        return true;
-    }
-    if (text == "list") {
-        out.kind = AudioSource::List;
-        return true;
-    }
-    if (text == "silence") {
-        out.kind = AudioSource::Silence;
-        return true;
-    }
-    if (text.rfind("sine:", 0) == 0) {
-        std::string rest = text.substr(5);
-        std::string hz = rest, amp;
-        size_t colon = rest.find(':');
-        if (colon != std::string::npos) {
-            hz = rest.substr(0, colon);
-            amp = rest.substr(colon + 1);
-        }
-        out.kind = AudioSource::Sine;
-        if (!parse_number(hz, out.hz) || out.hz < 0) {
-            error = "sine needs a frequency of 0 Hz or more: sine:HZ[:AMPLITUDE]";
-            return false;
-        }
-        if (colon != std::string::npos &&
-            (!parse_number(amp, out.amplitude) || out.amplitude < 0 || out.amplitude > 127)) {
-            error = "the sine's amplitude is 0 to 127 sample steps";
-            return false;
-        }
-        return true;
-    }
-    out.name = text;
-    out.kind =
-        ends_with_wav(text) || is_regular_file(text) ? AudioSource::File : AudioSource::Device;
-    return true;
 }
 
 bool load_wav_u8_mono(const std::string& path, int rate, std::vector<uint8_t>& out,
@@ -536,25 +446,6 @@ int audio_in_list(std::FILE* out) {
     }
     if (listed == 0) say("no sound capture devices (" + error + ")");
     return std::fflush(out) == 0 ? 0 : 74;
-}
-
-void audio_in_start() {
-    Machine& m = machine();
-    if (!m.dsp.input) m.dsp.input = open_sound_input(m.options.audio_in, m.host->live());
-}
-
-void audio_in_start(const std::string& source, bool live) {
-    machine().dsp.input = open_sound_input(source, live);
-}
-
-uint8_t audio_in_sample(int64_t k) {
-    Machine& m = machine();
-    if (!m.dsp.input) audio_in_start();
-    return m.dsp.input->sample(k);
-}
-
-void audio_in_shutdown() {
-    machine().dsp.input.reset();
 }
 
 }  // namespace pc

@@ -33,6 +33,35 @@ struct AudioSource {
     double amplitude = 64;
 };
 
+// 128 + amplitude x sin(2 pi hz t), by sample number: the same in every
+// host and every run.
+class SineInput : public SoundInput {
+  public:
+    SineInput(double hz, double amplitude) : hz_(hz), amplitude_(amplitude) {}
+    uint8_t sample(int64_t k) override;
+
+  private:
+    double hz_, amplitude_;
+};
+
+// Reads a live input (a capture device, the page's microphone) kept in a ring
+// as it arrives: a little behind the newest sample, so that a burst of
+// requests finds consecutive samples, re-anchored whenever the card's sample
+// numbers drift out of that window.
+class LiveRingReader {
+  public:
+    // Sample k, from a ring of `size` samples of which `written` have come.
+    uint8_t sample(int64_t k, const uint8_t* ring, int64_t size, int64_t written);
+
+  private:
+    int64_t offset_ = 0;  // ring sample = card sample + offset
+};
+
+// The input of a value that needs no host device: silence, a sine, or
+// silence (said once) for a malformed value. nullptr for a file or a device,
+// with `source` read from the value.
+std::unique_ptr<SoundInput> open_generated_input(const std::string& text, AudioSource& source);
+
 // Reads a --audio-in value; false (with a one-line reason) when it is
 // malformed.
 bool parse_audio_in(const std::string& text, AudioSource& out, std::string& error);

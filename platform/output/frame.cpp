@@ -14,6 +14,12 @@ bool Frame::take(const uint8_t* vram, const uint8_t (*palette)[3]) {
     return true;
 }
 
+std::string vga_dump_bytes(const uint8_t* vram, const uint8_t (*dac)[3]) {
+    std::string data(reinterpret_cast<const char*>(vram), size_t(kVideoBytes));
+    data.append(reinterpret_cast<const char*>(dac), 768);
+    return data;
+}
+
 void palette_argb32(const uint8_t (*dac)[3], uint32_t out[256]) {
     for (int i = 0; i < 256; ++i)
         out[i] = 0xFF000000u | uint32_t(dac_to_8bit(dac[i][0])) << 16 |

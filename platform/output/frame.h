@@ -6,6 +6,7 @@
 // show it again.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/pc.h"
 
@@ -23,6 +24,10 @@ struct Frame {
 inline uint8_t dac_to_8bit(uint8_t v) {
     return uint8_t((v << 2) | (v >> 4));
 }
+
+// The bytes of a .vga snapshot: 64,000 of video memory, then 768 of DAC
+// (6-bit red, green, blue of entries 0..255).
+std::string vga_dump_bytes(const uint8_t* vram, const uint8_t (*dac)[3]);
 
 // The palette as 0xAARRGGBB words, the DAC's 6-bit values widened to 8 bits.
 void palette_argb32(const uint8_t (*dac)[3], uint32_t out[256]);

@@ -9,10 +9,8 @@ namespace pc {
 
 bool write_vga_dump(const std::string& path, const uint8_t* vram, const uint8_t (*dac)[3],
                     std::string* error) {
-    std::string data(reinterpret_cast<const char*>(vram), size_t(kVideoBytes));
-    data.append(reinterpret_cast<const char*>(dac), 768);
     std::string e;
-    bool ok = write_file(path, data, e);
+    bool ok = write_file(path, vga_dump_bytes(vram, dac), e);
     if (!ok && error) *error = e;
     return ok;
 }

@@ -114,7 +114,9 @@ awk "BEGIN { exit !($lit > 500) }" || fail "no fireworks on the screen ($lit lit
 echo "as $user: the screen saver runs \"$command\" (pid $hack): $lit lit pixels"
 
 saver_exit
-for _ in $(seq 50); do kill -0 "$hack" 2>/dev/null || break; sleep 0.1; done
+# The daemon may take a few seconds to send its SIGTERM when it is told to
+# exit; the hack then finishes its files and dies of it.
+for _ in $(seq 150); do kill -0 "$hack" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$hack" 2>/dev/null && fail "the hack outlived the screen saver"
 
 # As root: the screen saver says it launches no hack, and none runs.

@@ -28,10 +28,8 @@ bool write_vga_dump(const std::string& path, const uint8_t* vram, const uint8_t 
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vga") == 0)
         name.resize(name.size() - 4);
     js_snapshot(name.c_str(), vram, &dac[0][0]);
-    std::string data(reinterpret_cast<const char*>(vram), size_t(kVideoBytes));
-    data.append(reinterpret_cast<const char*>(dac), 768);
     std::string e;
-    bool ok = write_file(path, data, e);
+    bool ok = write_file(path, vga_dump_bytes(vram, dac), e);
     if (!ok && error) *error = e;
     return ok;
 }

@@ -421,11 +421,11 @@ std::string options_help(const std::string& program) {
                       "\n"
                       "Machine options (the program's own help, where it has one, is /?):\n";
     constexpr size_t kColumn = 25;
-    for (const OptionSpec& spec : kOptions) {
-        std::string_view help = spec.help;
+    for (const OptionSpec& option : kOptions) {
+        std::string_view help = option.help;
         size_t bar = help.find('|');
-        std::string head = "  " + std::string(spec.name);
-        if (spec.takes_value) head += "=" + std::string(help.substr(0, bar));
+        std::string head = "  " + std::string(option.name);
+        if (option.takes_value) head += "=" + std::string(help.substr(0, bar));
         std::string_view text = help.substr(bar + 1);
         if (head.size() + 1 > kColumn) head += ' ';
         head.resize(std::max(head.size(), kColumn), ' ');
@@ -475,20 +475,20 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
             r.named_args.emplace_back(name.substr(6), value);
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const OptionSpec& s : kOptions)
-            if (name == s.name) spec = &s;
+            if (name == s.name) option = &s;
         std::string problem;
-        if (!spec) {
+        if (!option) {
             problem = "unknown option " + a + " (try --help)";
-        } else if (!spec->takes_value && has_value) {
+        } else if (!option->takes_value && has_value) {
             problem = "option " + name + " takes no value: " + a;
-        } else if (spec->takes_value && value.empty()) {
-            std::string_view help = spec->help;
+        } else if (option->takes_value && value.empty()) {
+            std::string_view help = option->help;
             problem = "option " + name + " needs " +
                       std::string(help.substr(0, help.find_first_of(" |"))) + ": " + a;
         } else {
-            std::string why = spec->apply(value, o);
+            std::string why = option->apply(value, o);
             if (!why.empty()) {
                 problem = "option " + name + why;
                 // A reason that describes the value names the argument.

@@ -163,9 +163,14 @@ class WindowDisplay : public Display {
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // The server was reachable a moment ago (checked before): a refusal now
+        // is passing (the server still letting a client go), so try again once.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            error = SDL_GetError();
-            return false;
+            SDL_Delay(200);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                error = SDL_GetError();
+                return false;
+            }
         }
         sdl_video_ = true;
         return true;

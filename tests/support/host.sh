@@ -10,6 +10,8 @@
 #   host_start_tmux NAME       a private tmux server; t runs tmux commands on it
 #   host_shell_pane SESSION W H  a session with a plain shell ($shell: its id)
 #   wait_for WANT COMMAND...   wait until the command prints WANT
+#   host_await_window TITLE    print the id of the first window called TITLE
+#                              once it is there (empty after 10 s)
 
 # The tests read terminals' UTF-8 text (box drawing, half blocks) and count
 # its characters: they need a UTF-8 locale whatever the caller has.
@@ -113,4 +115,16 @@ wait_for() {
     done
     echo "waited for \"$want\", last saw \"$got\""
     return 1
+}
+
+# Prints the id of the first X window called TITLE once it is there, or
+# nothing after 10 s.
+host_await_window() {
+    local id=""
+    for _ in $(seq 100); do
+        id="$(xdotool search --name "$1" 2>/dev/null | head -1)"
+        [[ -n "$id" ]] && break
+        sleep 0.1
+    done
+    printf '%s' "$id"
 }

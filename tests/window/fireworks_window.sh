@@ -18,12 +18,7 @@ host_start_xvfb 1280x1024x24
 start_fireworks() {
     SDL_AUDIODRIVER=dummy "$bin/fireworks" "$@" --out="$tmp" >"$tmp/out" 2>"$tmp/err" </dev/null &
     prog=$!
-    wid=""
-    for _ in $(seq 100); do
-        wid="$(xdotool search --name 'mode13 - fireworks' 2>/dev/null | head -1)"
-        [[ -n "$wid" ]] && break
-        sleep 0.1
-    done
+    wid="$(host_await_window 'mode13 - fireworks')"
 }
 
 # Waits (up to 10 s) for fireworks to end; $status is its exit status, empty

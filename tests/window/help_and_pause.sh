@@ -16,12 +16,7 @@ host_start_xvfb 1280x1024x24
 
 SDL_AUDIODRIVER=dummy "$bin/voidglide" --out="$tmp" >"$tmp/out" 2>"$tmp/err" </dev/null &
 prog=$!
-wid=""
-for _ in $(seq 100); do
-    wid="$(xdotool search --name 'mode13 - voidglide' 2>/dev/null | head -1)"
-    [[ -n "$wid" ]] && break
-    sleep 0.1
-done
+wid="$(host_await_window 'mode13 - voidglide')"
 [[ -n "$wid" ]] || fail "no window appeared"
 sleep 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true

@@ -39,12 +39,7 @@ wait_tries=100
 start() {
     SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 90 $1 >/dev/null 2>"$tmp/err" </dev/null &
     prog=$!
-    wid=""
-    for _ in $(seq 100); do
-        wid="$(xdotool search --name 'mode13 - fireworks' 2>/dev/null | head -1)"
-        [[ -n "$wid" ]] && break
-        sleep 0.05
-    done
+    wid="$(host_await_window 'mode13 - fireworks')"
     [[ -n "$wid" ]] || fail "no window"
     sleep 0.3
 }

@@ -19,12 +19,7 @@ host_start_xvfb 1024x768x24
 
 SDL_AUDIODRIVER=alsa ALSA_CARD=no_such_card "$bin/worms" >"$tmp/out" 2>"$tmp/err" </dev/null &
 prog=$!
-wid=""
-for _ in $(seq 100); do
-    wid="$(xdotool search --name 'mode13 - worms' 2>/dev/null | head -1)"
-    [[ -n "$wid" ]] && break
-    sleep 0.05
-done
+wid="$(host_await_window 'mode13 - worms')"
 [[ -n "$wid" ]] || fail "no window"
 sleep 2
 xdotool key --window "$wid" Escape

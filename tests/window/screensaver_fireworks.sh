@@ -17,12 +17,7 @@ host_start_xvfb 1024x768x24
 # The host window: xlogo's drawing area, 800 x 600 at (100, 80), magenta.
 xlogo -geometry 800x600+100+80 -bg magenta -fg magenta 2>/dev/null &
 host=$!
-top=""
-for _ in $(seq 100); do
-    top="$(xdotool search --name xlogo 2>/dev/null | head -1)"
-    [[ -n "$top" ]] && break
-    sleep 0.05
-done
+top="$(host_await_window xlogo)"
 [[ -n "$top" ]] || fail "xlogo did not appear"
 area="$(xwininfo -children -id "$top" | awk '/^ +0x[0-9a-f]+ /{print $1; exit}')"
 [[ -n "$area" ]] || area="$top"

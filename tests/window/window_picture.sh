@@ -44,13 +44,8 @@ start() {
 }
 
 window_id() {
-    wid=""
-    for _ in $(seq 100); do
-        wid="$(xdotool search --name 'mode13 - crosswarp' 2>/dev/null | head -1)"
-        [[ -n "$wid" ]] && return 0
-        sleep 0.05
-    done
-    fail "no window appeared"
+    wid="$(host_await_window 'mode13 - crosswarp')"
+    [[ -n "$wid" ]] || fail "no window appeared"
 }
 
 # shoot NAME MOMENT [X0 Y0 WW WH]: once snapshot MOMENT exists, a

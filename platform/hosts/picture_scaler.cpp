@@ -90,10 +90,11 @@ void PictureScaler::draw(const Frame& f, uint32_t* pixels, int pitch, bool all,
     bool whole = all || !drawn_;
     bool palette = whole || std::memcmp(f.dac, last_dac_, sizeof last_dac_) != 0;
     if (palette) {
+        uint32_t rgb[256];
+        f.rgb(rgb);
         for (int i = 0; i < 256; ++i)
-            lut_[i] = uint32_t(dac_to_8bit(f.dac[i][0])) << shift_[0] |
-                      uint32_t(dac_to_8bit(f.dac[i][1])) << shift_[1] |
-                      uint32_t(dac_to_8bit(f.dac[i][2])) << shift_[2];
+            lut_[i] = (rgb[i] >> 16) << shift_[0] | ((rgb[i] >> 8) & 0xFF) << shift_[1] |
+                      (rgb[i] & 0xFF) << shift_[2];
         std::memcpy(last_dac_, f.dac, sizeof last_dac_);
     }
     // What changed in each source row, as runs of 8-pixel words (runs a

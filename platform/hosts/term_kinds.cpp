@@ -30,13 +30,6 @@ constexpr struct {
     {PictureKind::Quadrants, "quadrants"}, {PictureKind::Halfblocks, "halfblocks"},
 };
 
-// The DAC as 0xRRGGBB.
-void dac_rgb(const uint8_t (*dac)[3], uint32_t* rgb) {
-    for (int i = 0; i < 256; ++i)
-        rgb[i] = uint32_t(dac_to_8bit(dac[i][0] & 63)) << 16 |
-                 uint32_t(dac_to_8bit(dac[i][1] & 63)) << 8 | dac_to_8bit(dac[i][2] & 63);
-}
-
 int luma(uint32_t c) {
     return (30 * int(c >> 16) + 59 * int((c >> 8) & 0xFF) + 11 * int(c & 0xFF)) / 100;
 }
@@ -215,7 +208,7 @@ class Blocks : public TermKind {
     void encode(const uint8_t* vram, const uint8_t (*dac)[3], std::string& out) override {
         if (layout_.width <= 0) return;
         uint32_t rgb[256];
-        dac_rgb(dac, rgb);
+        palette_rgb(dac, rgb);
         int bright[256];
         for (int i = 0; i < 256; ++i) bright[i] = luma(rgb[i]);
         if (full_) {
@@ -357,7 +350,7 @@ class Sixel : public TermKind {
 
     void encode(const uint8_t* vram, const uint8_t (*dac)[3], std::string& out) override {
         uint32_t rgb[256];
-        dac_rgb(dac, rgb);
+        palette_rgb(dac, rgb);
         bool row_changed[200];
         if (full_) {
             std::fill(row_changed, row_changed + 200, true);
@@ -566,7 +559,7 @@ class Kitty : public TermKind {
 
     void encode(const uint8_t* vram, const uint8_t (*dac)[3], std::string& out) override {
         uint32_t rgb[256];
-        dac_rgb(dac, rgb);
+        palette_rgb(dac, rgb);
         if (!full_ && std::memcmp(vram, last_vram_, sizeof last_vram_) == 0 &&
             std::memcmp(rgb, last_rgb_, sizeof last_rgb_) == 0)
             return;

@@ -137,9 +137,10 @@ void TermPicture::encode(const uint8_t* vram, const uint8_t (*dac)[3], bool true
     if (layout_.width <= 0) return;
     Colour colour[256];
     int brightness[256];
+    uint32_t rgb[256];
+    palette_rgb(dac, rgb);
     for (int i = 0; i < 256; ++i) {
-        uint8_t r = dac_to_8bit(dac[i][0] & 63), g = dac_to_8bit(dac[i][1] & 63),
-                b = dac_to_8bit(dac[i][2] & 63);
+        uint8_t r = uint8_t(rgb[i] >> 16), g = uint8_t(rgb[i] >> 8), b = uint8_t(rgb[i]);
         colour[i] = truecolor ? (Colour(r) << 16 | Colour(g) << 8 | b)
                               : 0x1000000 | nearest_xterm256(r, g, b);
         brightness[i] = 30 * r + 59 * g + 11 * b;

@@ -65,7 +65,7 @@ std::string key_table_text(const std::string& program, const std::string& table)
     return out;
 }
 
-bool place_named_arguments(const ArgumentName* names,
+bool place_named_arguments(const ProgramArgument* names,
                            const std::vector<std::pair<std::string, std::string>>& named,
                            std::vector<std::string>& args, std::string& error) {
     if (named.empty()) return true;

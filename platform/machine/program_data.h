@@ -1,9 +1,9 @@
 #pragma once
 // What the build compiles into each program from the files beside its code:
-// its key table (PROGRAM/keys.txt, the table the README shows) and the names
-// of its arguments (PROGRAM/arguments.txt), which let a settings dialog set
-// one argument by name (--arg-NAME=VALUE) where the program reads them by
-// position.
+// its key table (PROGRAM/keys.txt, the table the README shows) and its
+// arguments (PROGRAM/arguments.txt: names, defaults, ranges and labels),
+// which let a settings dialog set one argument by name (--arg-NAME=VALUE)
+// where the program reads them by position.
 
 #include <string>
 #include <utility>
@@ -11,15 +11,34 @@
 
 namespace pc {
 
-struct ArgumentName {
+// A number the program reads by its position on the command line.
+struct ProgramArgument {
     const char* name;
     const char* fallback;  // the program's default, put in a gap before a named one
+    int low, high;         // the values it takes as they are
+    const char* label;     // what it sets, in plain words
 };
 
-// Defined in the source the build generates for each program; the list ends
-// with a null name.
+// A switch the program takes ("/S"), and what it does.
+struct ProgramSwitch {
+    const char* name;
+    const char* text;
+    const char* label;
+};
+
+// What one value of an argument shows (snow's patterns).
+struct ArgumentChoice {
+    const char* argument;
+    int value;
+    const char* label;
+};
+
+// Defined in the source the build generates for each program; each list
+// ends with a null name.
 extern const char* const program_key_table;
-extern const ArgumentName program_arguments[];
+extern const ProgramArgument program_arguments[];
+extern const ProgramSwitch program_switches[];
+extern const ArgumentChoice program_choices[];
 
 // The key table, a Markdown table ("| key | effect |" rows, a "|---|" rule
 // under the heading), as aligned plain text for the terminal: the heading,
@@ -29,7 +48,7 @@ std::string key_table_text(const std::string& program, const std::string& table)
 // The program's arguments from named ones: positions 1.. up to the last one
 // named, gaps taking their fallback, then the plain arguments. False with
 // the error when a name is none of the program's.
-bool place_named_arguments(const ArgumentName* names,
+bool place_named_arguments(const ProgramArgument* names,
                            const std::vector<std::pair<std::string, std::string>>& named,
                            std::vector<std::string>& args, std::string& error);
 

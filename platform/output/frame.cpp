@@ -20,18 +20,29 @@ std::string vga_dump_bytes(const uint8_t* vram, const uint8_t (*dac)[3]) {
     return data;
 }
 
-void palette_argb32(const uint8_t (*dac)[3], uint32_t out[256]) {
+void Frame::rgb(uint32_t out[256]) const {
+    palette_rgb(dac, out);
+}
+
+void palette_rgb(const uint8_t (*dac)[3], uint32_t out[256]) {
     for (int i = 0; i < 256; ++i)
-        out[i] = 0xFF000000u | uint32_t(dac_to_8bit(dac[i][0])) << 16 |
-                 uint32_t(dac_to_8bit(dac[i][1])) << 8 | dac_to_8bit(dac[i][2]);
+        out[i] = uint32_t(dac_to_8bit(dac[i][0] & 63)) << 16 |
+                 uint32_t(dac_to_8bit(dac[i][1] & 63)) << 8 | dac_to_8bit(dac[i][2] & 63);
+}
+
+void palette_argb32(const uint8_t (*dac)[3], uint32_t out[256]) {
+    palette_rgb(dac, out);
+    for (int i = 0; i < 256; ++i) out[i] |= 0xFF000000u;
 }
 
 void frame_to_rgba(const uint8_t* vram, const uint8_t (*dac)[3], uint8_t* out) {
+    uint32_t rgb[256];
+    palette_rgb(dac, rgb);
     uint8_t lut[256][4];
     for (int i = 0; i < 256; ++i) {
-        lut[i][0] = dac_to_8bit(dac[i][0]);
-        lut[i][1] = dac_to_8bit(dac[i][1]);
-        lut[i][2] = dac_to_8bit(dac[i][2]);
+        lut[i][0] = uint8_t(rgb[i] >> 16);
+        lut[i][1] = uint8_t(rgb[i] >> 8);
+        lut[i][2] = uint8_t(rgb[i]);
         lut[i][3] = 255;
     }
     for (int i = 0; i < kVideoBytes; ++i) std::memcpy(out + 4 * i, lut[vram[i]], 4);

@@ -19,11 +19,19 @@ struct Frame {
 
     // Takes the picture; true when it differs from the one held (serial+1).
     bool take(const uint8_t* vram, const uint8_t (*palette)[3]);
+    // The palette as 0xRRGGBB words (palette_rgb below).
+    void rgb(uint32_t out[256]) const;
 };
 
+// A 6-bit DAC value widened to 8 bits, its top bits repeated below (63 is
+// 255).
 inline uint8_t dac_to_8bit(uint8_t v) {
     return uint8_t((v << 2) | (v >> 4));
 }
+
+// The palette as 0xRRGGBB words: the one conversion from the DAC to colours
+// that every host and output uses, the others below built on it.
+void palette_rgb(const uint8_t (*dac)[3], uint32_t out[256]);
 
 // The bytes of a .vga snapshot: 64,000 of video memory, then 768 of DAC
 // (6-bit red, green, blue of entries 0..255).

@@ -54,11 +54,13 @@ int put_bytes(GifFileType* file, const GifByteType* data, int n) {
 }
 
 ColorMapObject* make_map(const uint8_t (*dac)[3]) {
+    uint32_t rgb[256];
+    palette_rgb(dac, rgb);
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i].Red = dac_to_8bit(dac[i][0]);
-        colours[i].Green = dac_to_8bit(dac[i][1]);
-        colours[i].Blue = dac_to_8bit(dac[i][2]);
+        colours[i].Red = uint8_t(rgb[i] >> 16);
+        colours[i].Green = uint8_t(rgb[i] >> 8);
+        colours[i].Blue = uint8_t(rgb[i]);
     }
     return GifMakeMapObject(256, colours);
 }

@@ -21,15 +21,6 @@ namespace pc {
 
 namespace {
 
-constexpr struct {
-    PictureKind kind;
-    const char* name;
-} kKindNames[] = {
-    {PictureKind::Auto, "auto"},           {PictureKind::Kitty, "kitty"},
-    {PictureKind::Sixel, "sixel"},         {PictureKind::Sextants, "sextants"},
-    {PictureKind::Quadrants, "quadrants"}, {PictureKind::Halfblocks, "halfblocks"},
-};
-
 int luma(uint32_t c) {
     return (30 * int(c >> 16) + 59 * int((c >> 8) & 0xFF) + 11 * int(c & 0xFF)) / 100;
 }
@@ -41,22 +32,6 @@ int distance(uint32_t a, uint32_t b) {
 }
 
 }  // namespace
-
-bool parse_picture_kind(const std::string& name, PictureKind& out) {
-    for (const auto& k : kKindNames) {
-        if (name == k.name) {
-            out = k.kind;
-            return true;
-        }
-    }
-    return false;
-}
-
-const char* picture_kind_name(PictureKind kind) {
-    for (const auto& k : kKindNames)
-        if (k.kind == kind) return k.name;
-    return "auto";
-}
 
 // ------------------------------------------------------------ the blocks
 

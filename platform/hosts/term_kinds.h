@@ -17,13 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/term/picture_kind.h"
+
 namespace pc {
-
-enum class PictureKind { Auto, Kitty, Sixel, Sextants, Quadrants, Halfblocks };
-
-// "auto", "kitty", "sixel", "sextants", "quadrants", "halfblocks".
-bool parse_picture_kind(const std::string& name, PictureKind& out);
-const char* picture_kind_name(PictureKind kind);
 
 // The terminal's size in cells and, where it is known, in pixels.
 struct TermGeometry {

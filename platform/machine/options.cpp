@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/devices/bios_keys.h"
+#include "platform/hosts/term/picture_kind.h"
 
 namespace pc {
 
@@ -277,13 +278,11 @@ constexpr OptionSpec kOptions[] = {
      "KIND|the terminal's picture: kitty, sixel, sextants,\nquadrants, halfblocks (default: the "
      "best it answers to)",
      [](const std::string& v, Options& o) {
-         for (const char* k : {"auto", "kitty", "sixel", "sextants", "quadrants", "halfblocks"}) {
-             if (v == k) {
-                 o.term_picture = v;
-                 return std::string();
-             }
-         }
-         return std::string(" needs kitty, sixel, sextants, quadrants or halfblocks");
+         PictureKind kind;
+         if (!parse_picture_kind(v, kind))
+             return std::string(" needs kitty, sixel, sextants, quadrants or halfblocks");
+         o.term_picture = v;
+         return std::string();
      }},
     {"--window-id", true,
      "XID|draw into this X window (decimal or 0x hex), as a\nscreen saver does; "

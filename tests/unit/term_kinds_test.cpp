@@ -992,7 +992,7 @@ TEST(TermAnswers, TheKindChosen) {
     for (const char* name : {"auto", "kitty", "sixel", "sextants", "quadrants", "halfblocks"}) {
         pc::PictureKind k;
         ASSERT_TRUE(pc::parse_picture_kind(name, k));
-        EXPECT_STREQ(pc::picture_kind_name(k), name);
+        EXPECT_EQ(pc::picture_kind_name(k), name);
     }
     pc::PictureKind k;
     EXPECT_FALSE(pc::parse_picture_kind("ascii", k));

@@ -18,9 +18,11 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/log" 2>&1 || fail "cmake --in
 
 programs=(worms fireworks sandfall crosswarp bounce3d glowbugs cinders snow puddle voidglide)
 want=(bin/mode13 share/mode13/REGULAR.SFF share/bash-completion/completions/mode13
-      share/doc/mode13/copyright share/doc/mode13/changelog.gz)
+      share/doc/mode13/copyright share/doc/mode13/changelog.gz
+      share/icons/hicolor/scalable/apps/mode13.svg share/icons/hicolor/48x48/apps/mode13.png)
 for p in "${programs[@]}"; do
-    want+=("libexec/xscreensaver/mode13-$p" "share/xscreensaver/config/mode13-$p.xml")
+    want+=("libexec/xscreensaver/mode13-$p" "share/xscreensaver/config/mode13-$p.xml"
+           "share/applications/screensavers/mode13-$p.desktop")
     command -v scdoc >/dev/null && want+=("share/man/man6/mode13-$p.6.gz")
 done
 command -v scdoc >/dev/null && want+=(share/man/man6/mode13.6.gz)
@@ -128,6 +130,11 @@ dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
     >"$tmp/out" 2>&1 </dev/null || fail "the packaged fireworks: $(cat "$tmp/out")"
 grep -q "Fireworks: 5 / Particles: 90" "$tmp/out" || fail "the packaged fireworks said $(cat "$tmp/out")"
 glowbugs_finds_its_font "$tmp/root/usr" "unpacked package"
+# The desktop entries name the programs where the package puts them.
+for p in "${programs[@]}"; do
+    grep -qx "Exec=/usr/libexec/xscreensaver/mode13-$p" "$tmp/root/usr/share/applications/screensavers/mode13-$p.desktop" ||
+        fail "the packaged entry of $p: $(grep Exec "$tmp/root/usr/share/applications/screensavers/mode13-$p.desktop")"
+done
 echo "$(basename "$deb"): $(grep -c '^-' "$tmp/list") files; unpacked, fireworks and glowbugs run"
 
 # Hardened as a distribution builds: position-independent, relocations

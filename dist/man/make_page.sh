@@ -12,8 +12,8 @@
 #
 # OUT is the page's path (OUT.gz is written beside it); SCDOC names scdoc
 # when it is not on PATH. A template's @MODE13_NAME@ words are replaced by
-# the parts made here and nothing else is touched: any other @WORD@ of the
-# text stays as it stands.
+# the parts made here (dist/fill.sh), and nothing else is touched: any other
+# @WORD@ of the text stays as it stands.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 kind="$1"
@@ -137,7 +137,7 @@ arguments_list() {
 
 # The machine's options, as the program's --help gives them.
 machine_options() {
-    "$here/../machine_options.sh" "$exe" | awk -F'\t' "$esc"'
+    bash "$here/../machine_options.sh" "$exe" | awk -F'\t' "$esc"'
     {
         head = "*" esc($1) (($2 == "") ? "*" : "=*_" esc($2) "_")
         print head "\n\t" line(esc($5)) "\n"
@@ -191,28 +191,7 @@ else
 fi
 machine_options >"$parts/MODE13_MACHINE_OPTIONS"
 
-# The template with its words replaced; a word with no part is a mistake.
-awk -v parts="$parts" '
-function slurp(file,    text, line) {
-    text = ""
-    while ((getline line < file) > 0) text = text (text == "" ? "" : "\n") line
-    close(file)
-    return text
-}
-{
-    line = $0; done = ""
-    while (match(line, /@MODE13_[A-Z_]+@/)) {
-        file = parts "/" substr(line, RSTART + 1, RLENGTH - 2)
-        if ((getline probe < file) < 0) {
-            print "make_page.sh: no part for " substr(line, RSTART, RLENGTH) > "/dev/stderr"
-            exit 1
-        }
-        close(file)
-        done = done substr(line, 1, RSTART - 1) slurp(file)
-        line = substr(line, RSTART + RLENGTH)
-    }
-    print done line
-}' "$template" >"$out.scd"
+bash "$here/../fill.sh" "$template" "$parts" >"$out.scd"
 
 # The page's date is the release's, from the changelog, so that a build
 # makes the same page on any day.

@@ -19,7 +19,8 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/log" 2>&1 || fail "cmake --in
 programs=(worms fireworks sandfall crosswarp bounce3d glowbugs cinders snow puddle voidglide)
 want=(bin/mode13 share/mode13/REGULAR.SFF share/bash-completion/completions/mode13
       share/doc/mode13/copyright share/doc/mode13/changelog.gz
-      share/icons/hicolor/scalable/apps/mode13.svg share/icons/hicolor/48x48/apps/mode13.png)
+      share/icons/hicolor/scalable/apps/mode13.svg share/icons/hicolor/48x48/apps/mode13.png
+      share/zsh/vendor-completions/_mode13 share/fish/vendor_completions.d/mode13.fish)
 for p in "${programs[@]}"; do
     want+=("libexec/xscreensaver/mode13-$p" "share/xscreensaver/config/mode13-$p.xml"
            "share/applications/screensavers/mode13-$p.desktop")
@@ -123,6 +124,8 @@ version="$("$prefix/bin/mode13" --version | cut -d' ' -f2)"
     fail "the package is called $(basename "$deb")"
 [[ "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" == "mode13 $version" ]] ||
     fail "the package's control fields"
+# The completion needs bash-completion to be loaded by bash.
+[[ "$(dpkg-deb -f "$deb" Suggests)" == *bash-completion* ]] || fail "the package does not suggest bash-completion"
 dpkg-deb -c "$deb" >"$tmp/list" || fail "dpkg-deb -c failed"
 for f in "${want[@]}"; do grep -q " \./usr/$f$" "$tmp/list" || fail "the package lacks /usr/$f"; done
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"

@@ -11,6 +11,9 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-app
 # kitty graphics in the terminal tests.
 build_pkgs+=(zlib1g-dev)
 test_pkgs+=(xterm kitty)
+# The install tests: desktop entries, metainfo and the SVG icon checked, the
+# completions of zsh and fish tried.
+test_pkgs+=(desktop-file-utils appstream librsvg2-bin zsh fish)
 # The browser build (scripts/build-web.sh) and its tests in headless Chromium.
 web_pkgs=(emscripten)
 web_test_pkgs=(emscripten chromium)

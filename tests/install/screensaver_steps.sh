@@ -70,7 +70,7 @@ saver_exit
 
 # The settings program wrote ~/.xscreensaver, and the daemon runs already.
 new_home written "$here/settings-written.xscreensaver"
-start_saver run_as xscreensaver -no-splash
+start_saver run_as xscreensaver --no-splash
 add
 grep -q "added 10 programs" "$tmp/add.out" || fail "add said $(cat "$tmp/add.out")"
 # The file as it was, our lines added at the top of its programs.

@@ -152,7 +152,7 @@ constexpr OptionRow kRows[] = {
     {.name = "--max-time",
      .kind = K::Number,
      .value = "MS",
-     .help = {"headless guard: stop after MS of virtual time (status 124)"},
+     .help = {"stop after MS of virtual time with exit status 124"},
      .to = &Options::max_time,
      .range = {.low = 0},
      .needs = "milliseconds"},

@@ -1,3 +1,6 @@
+// The sound card's input from a capture device through SDL; a sound server's
+// source is opened by its own name too (server_sources.h).
+
 #include <atomic>
 #include <cstdlib>
 #include <string>

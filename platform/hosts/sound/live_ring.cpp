@@ -1,3 +1,5 @@
+// The live inputs' ring, read a little behind what has arrived.
+
 #include "platform/hosts/sound/live_ring.h"
 
 #include "platform/devices/dsp_card.h"

@@ -1,3 +1,6 @@
+// A WAV file the user hears through the default output while the card
+// samples the part of it that is playing.
+
 #include <atomic>
 #include <cstring>
 

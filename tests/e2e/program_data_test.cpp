@@ -133,6 +133,11 @@ TEST(ProgramData, NamedArgumentsTakeTheirPlaces) {
         {"snow", {"--arg-flakes=300", "--arg-pattern=2"}, "Snw300 Ptn2"},
         // Two words, as the settings pages write them.
         {"fireworks", {"--arg-sparks", "9", "--arg-fireworks", "2"}, "Fireworks: 2 / Particles: 9"},
+        // Plain arguments given with named ones take the places left free.
+        {"fireworks", {"3", "--arg-sparks", "50"}, "Fireworks: 3 / Particles: 50"},
+        {"fireworks", {"--arg-fireworks=2", "40"}, "Fireworks: 2 / Particles: 40"},
+        {"snow", {"--arg-pattern=3", "200"}, "Snw200 Ptn3"},
+        {"snow", {"/?", "--arg-pattern=2"}, "Have a happy holiday season!"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -8,10 +8,10 @@
 #
 # NAME is the option (--fit), ARG what its help calls the value (MODE; empty
 # for an option without one), CHOICES the words the value can be, as the
-# help names them (fit integer stretch; a word ending in ":" begins a value,
-# sine:HZ; "list" means that PROGRAM NAME=list prints more, one a line, in
-# its first column), FILES "file" or "dir" where the value can be a path,
-# else "-", and TEXT the help's lines joined.
+# help names them (fit integer stretch, or max of X|max; a word ending in
+# ":" begins a value, sine:HZ; "list" means that PROGRAM NAME=list prints
+# more, one a line, in its first column), FILES "file" or "dir" where the
+# value can be a path, else "-", and TEXT the help's lines joined.
 #
 #   machine_options.sh PROGRAM_EXECUTABLE
 set -euo pipefail
@@ -24,7 +24,12 @@ function trim(s) { sub(/^[ \t]+/, "", s); sub(/[ \t]+$/, "", s); return s }
 # names more.
 function choices_of(arg, text,    t, words, pieces, n, i, p, start, shut, inner) {
     words = ""
-    if (arg ~ /^[a-z0-9]+(\|[a-z0-9]+)+$/) { gsub(/\|/, " ", arg); return arg }
+    # The words of a value written as alternatives (X|max, fit|integer).
+    if (index(arg, "|")) {
+        n = split(arg, pieces, "|")
+        for (i = 1; i <= n; i++) if (pieces[i] ~ /^[a-z][a-z0-9-]*$/) words = words " " pieces[i]
+        return trim(words)
+    }
     t = text
     while ((start = index(t, "(")) > 0) {
         shut = index(substr(t, start), ")")

@@ -39,17 +39,43 @@ name != "" && /^                    +[^ ]/ { t = $0; sub(/^ +/, "", t); what = w
 { flush() }
 END { flush() }' <<<"$usage" >"$parts/launcher"
 # The machine's options, an empty field as "-" (so that the shell reads
-# each line's fields as they are); an option named with a placeholder
-# (--arg-NAME) is left to the user.
+# each line's fields as they are), each line ending in the kind of value the
+# option takes, which is what the shells' syntaxes below tell apart: none,
+# listed (choices, and what the program lists), choices, dir, file or any.
+# An option named with a placeholder (--arg-NAME) is left to the user.
 bash "$here/../machine_options.sh" "$exe" |
-    awk -F'\t' -v OFS='\t' '$1 !~ /[A-Z]/ { for (i = 1; i <= NF; i++) if ($i == "") $i = "-"; print }' \
-        >"$parts/machine"
+    awk -F'\t' -v OFS='\t' '$1 !~ /[A-Z]/ {
+        for (i = 1; i <= NF; i++) if ($i == "") $i = "-"
+        kind = $2 == "-" ? "none" : $3 ~ /(^| )list( |$)/ ? "listed" : $3 != "-" ? "choices" : \
+               $4 != "-" ? $4 : "any"
+        print $0, kind
+    }' >"$parts/machine"
 
 # What an option does in a few words: its help up to a ";", without the
 # parenthesised asides.
 short() {
     awk '{ t = $0; while (gsub(/\([^()]*\)/, "", t)); sub(/;.*/, "", t); gsub(/  +/, " ", t)
            gsub(/ ,/, ",", t); sub(/ +$/, "", t); print t }'
+}
+
+# machine_forms FORMS QUOTE BEFORE [AFTER]: a line for each machine option,
+# BEFORE, the form that FORMS (an array by kind of value) gives its kind,
+# AFTER; in them @N is the option, @L its name without the dashes, @A what
+# its value is called, @C its choices (@E with the colons escaped) and @W
+# what it does in a few words, quoted by the QUOTE function.
+machine_forms() {
+    local -n forms="$1"
+    local quote="$2" before="$3" after="${4:-}" name arg choices text kind what line
+    while IFS=$'\t' read -r name arg choices _ text kind; do
+        what="$(printf '%s\n' "$text" | short | "$quote")"
+        line="$before${forms[$kind]}$after"
+        line="${line//@W/$what}"
+        line="${line//@E/${choices//:/\\:}}"
+        line="${line//@C/$choices}"
+        line="${line//@A/$arg}"
+        line="${line//@L/${name#--}}"
+        printf '%s\n' "${line//@N/$name}"
+    done <"$parts/machine"
 }
 
 # bash
@@ -67,30 +93,22 @@ awk -F'\t' '$4 != "-" { printf "%s[%s]=%s", (n++ ? " " : ""), $1, $4 } END { pri
 bash "$here/../fill.sh" "$here/mode13.bash.in" "$parts" >"$out/mode13"
 
 # zsh: _describe's NAME:WHAT pairs and _arguments' specifications.
-quote_zsh() { sed "s/'/'\\\\''/g"; }
+# In single quotes, and no brackets (which end an _arguments description).
+quote_zsh() { tr '[]' '()' | sed "s/'/'\\\\''/g"; }
 while IFS=$'\t' read -r name what; do
     printf "  '%s:%s'\n" "${name//:/\\:}" "$(quote_zsh <<<"$what")"
 done <"$parts/programs" >"$parts/MODE13_ZSH_PROGRAMS"
 while IFS=$'\t' read -r name value what; do
     printf "  '%s:%s'\n" "$name" "$(quote_zsh <<<"$what")"
 done <"$parts/launcher" >"$parts/MODE13_ZSH_LAUNCHER"
-while IFS=$'\t' read -r name arg choices files text; do
-    what="$(printf '%s\n' "$text" | short | tr '[]' '()' | quote_zsh)"
-    if [[ "$arg" == - ]]; then
-        spec="$name[$what]"
-    elif [[ "$choices" == *list* ]]; then
-        spec="$name=[$what]:$arg:{_mode13_listed $name ${choices//:/\\:}}"
-    elif [[ "$choices" != - ]]; then
-        spec="$name=[$what]:$arg:($choices)"
-    elif [[ "$files" == dir ]]; then
-        spec="$name=[$what]:$arg:_files -/"
-    elif [[ "$files" == file ]]; then
-        spec="$name=[$what]:$arg:_files"
-    else
-        spec="$name=[$what]:$arg: "
-    fi
-    printf "    '%s' \\\\\n" "$spec"
-done <"$parts/machine" >"$parts/MODE13_ZSH_SPECS"
+declare -A zsh_forms=(
+    [none]="'@N[@W]' \\"
+    [listed]="'@N=[@W]:@A:{_mode13_listed @N @E}' \\"
+    [choices]="'@N=[@W]:@A:(@C)' \\"
+    [dir]="'@N=[@W]:@A:_files -/' \\"
+    [file]="'@N=[@W]:@A:_files' \\"
+    [any]="'@N=[@W]:@A: ' \\")
+machine_forms zsh_forms quote_zsh "    " >"$parts/MODE13_ZSH_SPECS"
 bash "$here/../fill.sh" "$here/_mode13.zsh.in" "$parts" >"$out/_mode13"
 
 # fish: one complete line an item.
@@ -107,23 +125,13 @@ quote_fish() { sed "s/\\\\/\\\\\\\\/g; s/'/\\\\'/g"; }
         esac
         printf "complete -c mode13 -n __fish_is_first_arg -l %s %s -d '%s'\n" "$long" "$flags" "$(quote_fish <<<"$what")"
     done <"$parts/launcher"
-    while IFS=$'\t' read -r name arg choices files text; do
-        long="${name#--}"
-        what="$(printf '%s\n' "$text" | short | quote_fish)"
-        if [[ "$arg" == - ]]; then
-            flags=""
-        elif [[ "$choices" == *list* ]]; then
-            flags="-r -F -a '(__mode13_listed $name) $choices'"
-        elif [[ "$choices" != - ]]; then
-            flags="-x -a '$choices'"
-        elif [[ "$files" == dir ]]; then
-            flags="-x -a '(__fish_complete_directories)'"
-        elif [[ "$files" == file ]]; then
-            flags="-r -F"
-        else
-            flags="-x"
-        fi
-        printf "complete -c mode13 -n 'not __fish_is_first_arg' -l %s %s -d '%s'\n" "$long" "$flags" "$what"
-    done <"$parts/machine"
+    declare -A fish_forms=(
+        [none]="@L"
+        [listed]="@L -r -F -a '(__mode13_listed @N) @C'"
+        [choices]="@L -x -a '@C'"
+        [dir]="@L -x -a '(__fish_complete_directories)'"
+        [file]="@L -r -F"
+        [any]="@L -x")
+    machine_forms fish_forms quote_fish "complete -c mode13 -n 'not __fish_is_first_arg' -l " " -d '@W'"
 } >"$parts/MODE13_FISH_COMPLETIONS"
 bash "$here/../fill.sh" "$here/mode13.fish.in" "$parts" >"$out/mode13.fish"

@@ -13,7 +13,8 @@
 #                              EXIT trap with the host's clean-up by saver_user
 #   saver_hack PATTERN         the pid of the user's process whose command
 #                              line starts with PATTERN, once there (empty
-#                              after 10 s)
+#                              after 20 s: the screen saver takes seconds to
+#                              start a hack, more on a busy machine)
 
 saver=""
 as_user=()
@@ -59,7 +60,7 @@ saver_exit() {
 
 saver_hack() {
     local pid=""
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         pid="$(pgrep -u "$user" -f "^$1" | head -1)"
         [[ -n "$pid" ]] && break
         sleep 0.1

@@ -27,9 +27,9 @@
 #include "platform/devices/bios_keys.h"
 #include "platform/devices/cp437.h"
 #include "platform/hosts/live_host.h"
-#include "platform/hosts/picture_scaler.h"
-#include "platform/hosts/window_layout.h"
-#include "platform/hosts/x11_link.h"
+#include "platform/hosts/window/scaler.h"
+#include "platform/hosts/window/layout.h"
+#include "platform/hosts/window/x11_link.h"
 #include "platform/machine/options.h"
 #include "platform/output/image_out.h"
 

@@ -18,7 +18,7 @@
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/terminal_mirror.h"
 #include "platform/hosts/tty.h"
-#include "platform/hosts/x11_link.h"
+#include "platform/hosts/window/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"
 #include "platform/machine/signals.h"

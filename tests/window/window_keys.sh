@@ -28,14 +28,13 @@ start() {
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
 
+# Esc ends it with status 0.
 stop() {
     xdotool key Escape
-    for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$prog" 2>/dev/null && fail "voidglide did not end on Esc"
-    wait "$prog"
-    status=$?
+    wait_for ended bash -c "kill -0 $prog 2>/dev/null || echo ended" ||
+        fail "voidglide did not end on Esc"
+    wait "$prog" || fail "exit status $?"
     prog=""
-    [[ $status -eq 0 ]] || fail "exit status $status"
 }
 
 # Pixels of the window in colour (one channel well apart from another):
@@ -47,8 +46,15 @@ coloured() {
         -fx 'max(r, max(g, b)) - min(r, min(g, b)) > 0.15' -format '%[fx:mean*w*h]' info:
 }
 
-# Whether the picture was laid out for the whole screen.
-full_screen() { grep -q "in a 1280x1024 window" "$tmp/err"; }
+# KEY takes the window to full screen: the picture is laid out anew for the
+# whole screen, as --verbose says.
+to_full_screen() {
+    local said="grep -q 'in a 1280x1024 window' '$tmp/err'"
+    bash -c "$said" && fail "$1: full screen before the key"
+    xdotool key "$1"
+    wait_for yes bash -c "$said && echo yes" || fail "$1: the picture is not laid out for the screen"
+    echo "$1: full screen"
+}
 
 start
 xdotool key --delay 100 alt+3 ctrl+1
@@ -60,19 +66,10 @@ typed="$(coloured typed)"
 echo "pixels in colour: after Alt+3 and Ctrl+1 $chorded, after 3 $typed"
 awk "BEGIN { exit !($chorded == 0) }" || fail "Alt+3 or Ctrl+1 typed a digit"
 awk "BEGIN { exit !($typed > 20) }" || fail "the typed 3 did not reach the program"
-
-full_screen && fail "full screen before F11"
-xdotool key F11
-wait_for yes bash -c "grep -q 'in a 1280x1024 window' '$tmp/err' && echo yes" ||
-    fail "F11: the picture is not laid out for the screen"
-echo "F11: full screen"
+to_full_screen F11
 stop
 
 start
-full_screen && fail "full screen before Alt+Enter"
-xdotool key alt+Return
-wait_for yes bash -c "grep -q 'in a 1280x1024 window' '$tmp/err' && echo yes" ||
-    fail "Alt+Enter: the picture is not laid out for the screen"
-echo "Alt+Enter: full screen"
+to_full_screen alt+Return
 stop
 echo PASS

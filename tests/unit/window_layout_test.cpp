@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/hosts/window/scaler.h"
 #include "platform/hosts/window/layout.h"
+#include "platform/hosts/window/scaler.h"
 
 namespace {
 

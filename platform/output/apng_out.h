@@ -15,13 +15,11 @@
 
 namespace pc {
 
-class ApngRecorder : public Recorder {
+class ApngRecorder : public FileRecorder {
   public:
     bool start(const std::string& path, std::string& error) override;
-    bool active() const override { return started_; }
     void frame(const Frame& f, double ms) override;
     bool finish(double ms, const uint8_t (*dac)[3], std::string& error) override;
-    FileOut& file() override { return out_; }
 
   private:
     void put(const void* data, size_t n);
@@ -29,8 +27,6 @@ class ApngRecorder : public Recorder {
     void write_pending(double end_ms);
     void write_piece(int x0, int y0, int x1, int y1, long delay_ms);
 
-    FileOut out_;
-    bool started_ = false;
     bool in_memory_ = false;  // the output cannot seek: the file is kept here
     std::string memory_;
     int64_t actl_at_ = 0;  // where the animation control chunk starts

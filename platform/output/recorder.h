@@ -38,6 +38,17 @@ class Recorder {
     virtual FileOut& file() = 0;
 };
 
+// A recorder that writes one file and is active from start to finish.
+class FileRecorder : public Recorder {
+  public:
+    bool active() const override { return started_; }
+    FileOut& file() override { return out_; }
+
+  protected:
+    FileOut out_;
+    bool started_ = false;
+};
+
 enum class RecordFormat { Gif, Png, Mkv, Webm, Mp4, Wav };
 
 // The picture of a video: 320 x 200 at the CRT's 4:3, every source pixel

@@ -12,22 +12,18 @@
 
 namespace pc {
 
-class WavRecorder : public Recorder {
+class WavRecorder : public FileRecorder {
   public:
     explicit WavRecorder(const SoundTrack* sound);
     bool start(const std::string& path, std::string& error) override;
-    bool active() const override { return started_; }
     void frame(const Frame& f, double ms) override;
     bool finish(double ms, const uint8_t (*dac)[3], std::string& error) override;
-    FileOut& file() override { return out_; }
 
   private:
     void write_until(double ms);
 
     SoundTrack silence_;
     SoundCursor cursor_;
-    FileOut out_;
-    bool started_ = false;
     std::vector<int16_t> samples_;
 };
 

@@ -118,8 +118,9 @@ bool ApngRecorder::start(const std::string& path, std::string& error) {
 #endif
 }
 
-void ApngRecorder::frame(const Frame& f, double ms) {
+void ApngRecorder::frame(const Frame& f, double run_ms) {
     if (!started_ || (have_pending_ && f.serial == pending_serial_)) return;
+    double ms = run_ms - start_ms_;
     pending_serial_ = f.serial;
     if (!have_pending_ && std::lround(ms) > 0) {
         // Black from the run's start to the first picture.
@@ -213,7 +214,7 @@ bool ApngRecorder::finish(double ms, const uint8_t (*)[3], std::string& error) {
         std::fill(pending_.begin(), pending_.end(), 0);
         have_pending_ = true;
     }
-    write_pending(ms);
+    write_pending(ms - start_ms_);
     chunk("IEND", {});
     std::vector<uint8_t> actl;
     put32(actl, frames_);

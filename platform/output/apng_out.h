@@ -17,6 +17,7 @@ namespace pc {
 
 class ApngRecorder : public FileRecorder {
   public:
+    explicit ApngRecorder(double start_ms = 0) : start_ms_(start_ms) {}
     bool start(const std::string& path, std::string& error) override;
     void frame(const Frame& f, double ms) override;
     bool finish(double ms, const uint8_t (*dac)[3], std::string& error) override;
@@ -27,6 +28,7 @@ class ApngRecorder : public FileRecorder {
     void write_pending(double end_ms);
     void write_piece(int x0, int y0, int x1, int y1, long delay_ms);
 
+    double start_ms_;
     bool in_memory_ = false;  // the output cannot seek: the file is kept here
     std::string memory_;
     int64_t actl_at_ = 0;  // where the animation control chunk starts

@@ -66,15 +66,15 @@ std::unique_ptr<Recorder> make_recorder(const std::string& path, const RecordSet
             error = path + ": " + why;
             return nullptr;
         }
-        return std::make_unique<VideoRecorder>(format, settings.scale, settings.sound);
+        return std::make_unique<VideoRecorder>(format, settings);
     }
     switch (format) {
         case RecordFormat::Gif:
             return std::make_unique<GifRecorder>();
         case RecordFormat::Png:
-            return std::make_unique<ApngRecorder>();
+            return std::make_unique<ApngRecorder>(settings.start_ms);
         default:
-            return std::make_unique<WavRecorder>(settings.sound);
+            return std::make_unique<WavRecorder>(settings.sound, settings.start_ms);
     }
 }
 

@@ -10,7 +10,8 @@
 //   .wav   the sound track alone (wav_out.h)
 // The video formats go through FFmpeg's libraries (video_out.h) where the
 // build has them. Every recording covers virtual time from the run's start
-// (what was shown before the first frame is black) to finish(), and its
+// (or from RecordSettings::start_ms; what was shown before the first frame
+// is black) to finish(), and its
 // file is written whole or not at all (file_out.h).
 
 #include <memory>
@@ -62,6 +63,10 @@ struct RecordSettings {
     // The run's sound, read by the formats that have sound (not owned; null
     // is silence).
     const SoundTrack* sound = nullptr;
+    // The virtual time the recording begins at: 0 for the run's start, or
+    // the moment a recording was started mid-run (hand it the frame shown
+    // then, at that moment, first). A GIF begins at its first frame.
+    double start_ms = 0;
 };
 
 // The format a file name asks for by its extension (in any case); false

@@ -72,7 +72,8 @@ class SoundTrack {
 // Reads a track in order, one piece at a time.
 class SoundCursor {
   public:
-    explicit SoundCursor(const SoundTrack& track) : track_(&track) {}
+    // Reads from sample `first` on.
+    explicit SoundCursor(const SoundTrack& track, int64_t first = 0) : track_(&track), at_(first) {}
     // Appends the samples up to virtual time ms that were not yet read;
     // returns how many stereo samples it appended.
     int64_t read_until(double ms, std::vector<int16_t>& out);
@@ -83,7 +84,7 @@ class SoundCursor {
 
   private:
     const SoundTrack* track_;
-    int64_t at_ = 0;
+    int64_t at_;
 };
 
 }  // namespace pc

@@ -27,7 +27,7 @@ struct VideoRecorder::Impl {
     FileOut out;
 };
 
-VideoRecorder::VideoRecorder(RecordFormat, int, const SoundTrack*)
+VideoRecorder::VideoRecorder(RecordFormat, const RecordSettings&)
     : impl_(std::make_unique<Impl>()) {}
 VideoRecorder::~VideoRecorder() = default;
 
@@ -103,6 +103,7 @@ int64_t seek_out(void* opaque, int64_t offset, int whence) {
 struct VideoRecorder::Impl {
     RecordFormat format;
     int scale;
+    double start_ms;  // the virtual time of the recording's time 0
     SoundTrack silence;
     SoundCursor cursor;
     FileOut out;
@@ -127,8 +128,11 @@ struct VideoRecorder::Impl {
     int64_t audio_pts = 0;
     std::vector<int16_t> samples;
 
-    Impl(RecordFormat f, int s, const SoundTrack* sound)
-        : format(f), scale(s), cursor(sound ? *sound : silence) {}
+    Impl(RecordFormat f, const RecordSettings& s)
+        : format(f),
+          scale(record_scale_or_default(s.scale)),
+          start_ms(s.start_ms),
+          cursor(s.sound ? *s.sound : silence, SoundTrack::samples_until(s.start_ms)) {}
 
     ~Impl() { release(); }
 
@@ -431,8 +435,9 @@ struct VideoRecorder::Impl {
         draw(nullptr);  // black until the first picture
     }
 
-    void frame(const Frame& f, double ms) {
+    void frame(const Frame& f, double run_ms) {
         if (!started || !error.empty()) return;
+        double ms = run_ms - start_ms;
         if (!constant_rate) {
             if (!begun || f.serial != serial) {
                 int64_t pts = std::llround(ms);
@@ -455,11 +460,12 @@ struct VideoRecorder::Impl {
             if (f.serial != serial || next_pts == 0) draw(&f);
         }
         serial = f.serial;
-        sound_until(ms, false);
+        sound_until(run_ms, false);
     }
 
-    bool finish(double ms, std::string& why) {
+    bool finish(double run_ms, std::string& why) {
         if (!started) return true;
+        double ms = run_ms - start_ms;
         if (constant_rate) {
             begin();
             int64_t end = int64_t(std::ceil(ms / kFramePeriodMs - 1e-6));
@@ -470,7 +476,7 @@ struct VideoRecorder::Impl {
             encode_picture(0);
             next_pts = 1;
         }
-        sound_until(ms, true);
+        sound_until(run_ms, true);
         send(venc, nullptr, vst);
         send(aenc, nullptr, ast);
         if (have_held && error.empty()) {
@@ -493,8 +499,8 @@ struct VideoRecorder::Impl {
     }
 };
 
-VideoRecorder::VideoRecorder(RecordFormat format, int scale, const SoundTrack* sound)
-    : impl_(std::make_unique<Impl>(format, record_scale_or_default(scale), sound)) {}
+VideoRecorder::VideoRecorder(RecordFormat format, const RecordSettings& settings)
+    : impl_(std::make_unique<Impl>(format, settings)) {}
 
 VideoRecorder::~VideoRecorder() = default;
 

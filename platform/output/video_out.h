@@ -22,7 +22,7 @@ namespace pc {
 
 class VideoRecorder : public Recorder {
   public:
-    VideoRecorder(RecordFormat format, int scale, const SoundTrack* sound);
+    VideoRecorder(RecordFormat format, const RecordSettings& settings);
     ~VideoRecorder() override;
     // Whether this build and its libraries can write the format; false with
     // what is missing.

@@ -44,7 +44,9 @@ std::string wav_header(int rate, int channels, uint32_t data_bytes) {
     return h;
 }
 
-WavRecorder::WavRecorder(const SoundTrack* sound) : cursor_(sound ? *sound : silence_) {}
+WavRecorder::WavRecorder(const SoundTrack* sound, double start_ms)
+    : cursor_(sound ? *sound : silence_, SoundTrack::samples_until(start_ms)),
+      first_(SoundTrack::samples_until(start_ms)) {}
 
 bool WavRecorder::start(const std::string& path, std::string& error) {
     if (!out_.open(path, error)) return false;
@@ -72,7 +74,7 @@ bool WavRecorder::finish(double ms, const uint8_t (*)[3], std::string& error) {
     started_ = false;
     write_until(ms);
     if (out_.seekable()) {
-        uint64_t bytes = uint64_t(cursor_.position()) * SoundTrack::kChannels * 2;
+        uint64_t bytes = uint64_t(cursor_.position() - first_) * SoundTrack::kChannels * 2;
         std::string head = wav_header(SoundTrack::kRate, SoundTrack::kChannels,
                                       bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(bytes));
         if (out_.seek(0, SEEK_SET) >= 0) {

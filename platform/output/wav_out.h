@@ -14,7 +14,7 @@ namespace pc {
 
 class WavRecorder : public FileRecorder {
   public:
-    explicit WavRecorder(const SoundTrack* sound);
+    WavRecorder(const SoundTrack* sound, double start_ms = 0);
     bool start(const std::string& path, std::string& error) override;
     void frame(const Frame& f, double ms) override;
     bool finish(double ms, const uint8_t (*dac)[3], std::string& error) override;
@@ -24,6 +24,7 @@ class WavRecorder : public FileRecorder {
 
     SoundTrack silence_;
     SoundCursor cursor_;
+    int64_t first_;  // the track's sample at the recording's start
     std::vector<int16_t> samples_;
 };
 

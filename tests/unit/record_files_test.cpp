@@ -122,9 +122,10 @@ std::vector<uint8_t> expected_rgb(const Frame* f, int scale) {
 }
 
 std::string record(const std::string& path, int scale = 0, const SoundTrack* sound = nullptr,
-                   const std::vector<Shown>& run = run_frames(), double end_ms = kEndMs) {
+                   const std::vector<Shown>& run = run_frames(), double end_ms = kEndMs,
+                   double start_ms = 0) {
     std::string error;
-    auto r = pc::make_recorder(path, {scale, sound}, error);
+    auto r = pc::make_recorder(path, {scale, sound, start_ms}, error);
     if (!r) return error;
     if (!r->start(path, error)) return error;
     for (const Shown& s : run) r->frame(s.frame, s.ms);
@@ -208,7 +209,7 @@ TEST(RecordFiles, TheNameChoosesTheFormatOrIsRefusedWithOneLine) {
     EXPECT_EQ(entries, files + 1);  // and folder.mkv
 
     std::string error;
-    EXPECT_EQ(pc::make_recorder(dir + "/big.mkv", {pc::kMaxRecordScale + 1, nullptr}, error),
+    EXPECT_EQ(pc::make_recorder(dir + "/big.mkv", {pc::kMaxRecordScale + 1, nullptr, 0}, error),
               nullptr);
     EXPECT_NE(error.find("scale"), std::string::npos);
 }
@@ -289,6 +290,31 @@ TEST(RecordFiles, AWavRecordingIsTheSoundTrackFromTheRunsStartToItsEnd) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(got[2 * 100], -777);                               // the input alone
     EXPECT_EQ(got[2 * 2205], -777 + SoundTrack::kSpeakerLevel);  // 50 ms: the beep
+}
+
+// The frames a second later, recorded from 1000 ms on (a recording started
+// mid-run): the same animation, and the sound from the track's sample 44100.
+std::vector<Shown> a_second_later() {
+    std::vector<Shown> later = run_frames();
+    for (Shown& s : later) s.ms += 1000;
+    return later;
+}
+
+TEST(RecordFiles, ARecordingStartedMidRunBeginsThere) {
+    std::string dir = m13test::temp_dir("record-later");
+    ASSERT_EQ(record(dir + "/from0.png"), "");
+    ASSERT_EQ(record(dir + "/later.png", 0, nullptr, a_second_later(), 1000 + kEndMs, 1000), "");
+    EXPECT_EQ(read_file(dir + "/later.png"), read_file(dir + "/from0.png"));
+
+    SoundTrack sound = run_sound();
+    ASSERT_EQ(record(dir + "/later.wav", 0, &sound, a_second_later(), 1000 + kEndMs, 1000), "");
+    std::string bytes = read_file(dir + "/later.wav");
+    int64_t n = SoundTrack::samples_until(1000 + kEndMs) - SoundTrack::samples_until(1000);
+    ASSERT_EQ(bytes.size(), size_t(44 + n * 4));
+    EXPECT_EQ(le32(bytes, 40), uint32_t(n * 4));
+    std::vector<int16_t> want(size_t(n) * 2);
+    sound.render(44100, n, want.data());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(le16(bytes, 44 + 2 * i), want[i]) << i;
 }
 
 TEST(RecordFiles, TheVideoPictureIsTheFrameAt4To3InWholeLines) {
@@ -500,6 +526,17 @@ TEST(RecordFiles, AMkvDecodesToEveryFrameExactlyAndTheSoundTrackSampleForSample)
         EXPECT_EQ(d.audio_rate, 44100);
         EXPECT_TRUE(d.audio == want) << d.audio.size() << " samples, want " << want.size();
     }
+    // Started a second into the run: the same frames at the same times, the
+    // track's sound from that second on.
+    std::string path = dir + "/later.mkv";
+    ASSERT_EQ(record(path, 1, &sound, a_second_later(), 1000 + kEndMs, 1000), "");
+    Decoded d;
+    ASSERT_TRUE(decode(path, d));
+    expect_exact_frames(d, 1, run, kEndMs);
+    int64_t n = SoundTrack::samples_until(1000 + kEndMs) - SoundTrack::samples_until(1000);
+    std::vector<int16_t> want(size_t(n) * 2);
+    sound.render(44100, n, want.data());
+    EXPECT_TRUE(d.audio == want) << d.audio.size() << " samples, want " << want.size();
 }
 
 TEST(RecordFiles, WebmAndMp4HoldAFrameAtEachRetraceAndTheSound) {

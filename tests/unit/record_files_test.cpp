@@ -15,8 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,13 +132,6 @@ std::string record(const std::string& path, int scale = 0, const SoundTrack* sou
     return "";
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 int16_t le16(const std::string& s, size_t at) {
     return int16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
 }
@@ -187,7 +178,7 @@ TEST(RecordFiles, TheNameChoosesTheFormatOrIsRefusedWithOneLine) {
             continue;
         }
         ASSERT_EQ(error, "") << c.name;
-        std::string bytes = read_file(path);
+        std::string bytes = m13test::read_file(path);
         if (c.name == "clip.mp4")
             EXPECT_EQ(bytes.substr(4, 4), "ftyp");
         else
@@ -257,12 +248,12 @@ TEST(RecordFiles, AFullDiskIsAFailedOutputAndAPipeGetsAWholeFile) {
         ASSERT_EQ(record(file, 1, &sound), "");
         if (std::string(ext) == ".wav") {
             // The same samples; the sizes unknown to a pipe are the largest.
-            std::string whole = read_file(file);
+            std::string whole = m13test::read_file(file);
             EXPECT_EQ(piped.substr(44), whole.substr(44));
             EXPECT_EQ(le32(piped, 40), 0xFFFFFFFFu);
             EXPECT_EQ(le32(whole, 40), whole.size() - 44);
         } else if (std::string(ext) != ".mp4" && std::string(ext) != ".mkv") {
-            EXPECT_EQ(piped, read_file(file)) << ext;
+            EXPECT_EQ(piped, m13test::read_file(file)) << ext;
         } else {
             EXPECT_GT(piped.size(), 1000u) << ext;
         }
@@ -274,7 +265,7 @@ TEST(RecordFiles, AWavRecordingIsTheSoundTrackFromTheRunsStartToItsEnd) {
     sound.set_input(std::vector<int16_t>(20000, -777), 2, SoundTrack::kRate);
     std::string path = m13test::temp_dir("record-wav") + "/sound.wav";
     ASSERT_EQ(record(path, 0, &sound), "");
-    std::string bytes = read_file(path);
+    std::string bytes = m13test::read_file(path);
     int64_t n = SoundTrack::samples_until(kEndMs);
     ASSERT_EQ(bytes.size(), size_t(44 + n * 4));
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
@@ -304,11 +295,11 @@ TEST(RecordFiles, ARecordingStartedMidRunBeginsThere) {
     std::string dir = m13test::temp_dir("record-later");
     ASSERT_EQ(record(dir + "/from0.png"), "");
     ASSERT_EQ(record(dir + "/later.png", 0, nullptr, a_second_later(), 1000 + kEndMs, 1000), "");
-    EXPECT_EQ(read_file(dir + "/later.png"), read_file(dir + "/from0.png"));
+    EXPECT_EQ(m13test::read_file(dir + "/later.png"), m13test::read_file(dir + "/from0.png"));
 
     SoundTrack sound = run_sound();
     ASSERT_EQ(record(dir + "/later.wav", 0, &sound, a_second_later(), 1000 + kEndMs, 1000), "");
-    std::string bytes = read_file(dir + "/later.wav");
+    std::string bytes = m13test::read_file(dir + "/later.wav");
     int64_t n = SoundTrack::samples_until(1000 + kEndMs) - SoundTrack::samples_until(1000);
     ASSERT_EQ(bytes.size(), size_t(44 + n * 4));
     EXPECT_EQ(le32(bytes, 40), uint32_t(n * 4));

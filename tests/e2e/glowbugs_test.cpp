@@ -43,6 +43,20 @@ std::set<int> swarm_points(Rand& r, int cx, int cy) {
     return points;
 }
 
+// glowbugs hearing silence, its palette seeded from kClock.
+m13test::Run run_silent(const std::string& snaps, const std::string& input) {
+    return run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
+                                    "--snap=" + snaps, "--input=" + input});
+}
+
+// The generator as the first swarm finds it: seeded from kClock, past the
+// palette's draws.
+Rand after_palette() {
+    Rand r(kClock);
+    r.skip(kPaletteDraws);
+    return r;
+}
+
 std::set<int> pixels_of(const Snapshot& s, int colour) {
     std::set<int> found;
     for (int i = 0; i < 64000; ++i)
@@ -91,8 +105,7 @@ TEST(Glowbugs, CommandLineSetsTheSensitivity) {
         auto run = run_program("glowbugs", args);
         std::string label = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(run.status, 0) << label << run.err;
-        Rand r(kClock);
-        r.skip(kPaletteDraws);
+        Rand r = after_palette();
         auto expect = swarm_points(r, 159 + 127 / c.sensitivity, 131);
         EXPECT_EQ(pixels_of(m13test::snapshot(run, "p1"), kFirefly), expect) << label;
     }
@@ -118,8 +131,7 @@ TEST(Glowbugs, SteadyInputMovesTheSwarmAndWrapsIt) {
             run_program("glowbugs", {"--audio-in=" + wav, "--clock=" + std::to_string(kClock),
                                      "--snap=p1,p2,p3,p4,p5,p6,p7,p8", "--input=p8 key Esc"});
         ASSERT_EQ(run.status, 0) << run.err;
-        Rand r(kClock);
-        r.skip(kPaletteDraws);
+        Rand r = after_palette();
         std::set<int> all;
         for (int f = 0; f < 8; ++f) {
             auto [cx, cy] = c.centres[f];
@@ -135,11 +147,9 @@ TEST(Glowbugs, SteadyInputMovesTheSwarmAndWrapsIt) {
 }
 
 TEST(Glowbugs, SilenceKeepsTheSwarmStillUntilACalmWordOnFrame30001) {
-    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
-                                        "--snap=p1,p2,p30000,p30001", "--input=p30001 key Esc"});
+    auto run = run_silent("p1,p2,p30000,p30001", "p30001 key Esc");
     ASSERT_EQ(run.status, 0) << run.err;
-    Rand r(kClock);
-    r.skip(kPaletteDraws);
+    Rand r = after_palette();
     auto first = swarm_points(r, 159, 100);
     auto second = swarm_points(r, 159, 100);
     EXPECT_EQ(pixels_of(m13test::snapshot(run, "p1"), kFirefly), first);
@@ -264,8 +274,7 @@ TEST(Glowbugs, PaletteRampSeededFromTheClock) {
 // and blue in that order from the start colour, entries 64..255 take blue,
 // then green, then red.
 TEST(Glowbugs, PaletteRampFollowsTheDrawsInOrder) {
-    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
-                                        "--snap=p1", "--input=p1 key Esc"});
+    auto run = run_silent("p1", "p1 key Esc");
     ASSERT_EQ(run.status, 0) << run.err;
     Snapshot s = m13test::snapshot(run, "p1");
     Rand r(kClock);
@@ -293,11 +302,9 @@ TEST(Glowbugs, PaletteRampFollowsTheDrawsInOrder) {
 // and the pixel below less two (0 below two) and row 199 is cleared; the
 // rest of the screen stays as it was. Frame 2 then draws its swarm on top.
 TEST(Glowbugs, FirstFadePassSeenOnScreen) {
-    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
-                                        "--snap=p1,p2", "--input=p2 key Esc"});
+    auto run = run_silent("p1,p2", "p2 key Esc");
     ASSERT_EQ(run.status, 0) << run.err;
-    Rand r(kClock);
-    r.skip(kPaletteDraws);
+    Rand r = after_palette();
     auto first = swarm_points(r, 159, 100);
     auto second = swarm_points(r, 159, 100);
     Snapshot before = m13test::snapshot(run, "p1"), after = m13test::snapshot(run, "p2");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/hosts/sdl_audio.h"
-#include "platform/hosts/tty.h"
+#include "platform/hosts/term/tty_owner.h"
 #include "platform/machine/options.h"
 
 namespace pc {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/hosts/live_host.h"
+#include "platform/hosts/term/tty_owner.h"
 #include "platform/hosts/term_kinds.h"
-#include "platform/hosts/tty.h"
 #include "platform/machine/machine.h"
 
 namespace pc {

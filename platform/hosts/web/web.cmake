@@ -21,7 +21,7 @@ target_include_directories(mode13_core PUBLIC ${PROJECT_SOURCE_DIR})
 # mode13_hosts: the browser host, with the text mirror the page reads.
 add_library(mode13_hosts STATIC ${web_dir}/web_host.cpp ${web_dir}/web_audio_in.cpp
   ${PROJECT_SOURCE_DIR}/platform/hosts/audio_source.cpp
-  ${web_dir}/web_entry.cpp ${PROJECT_SOURCE_DIR}/platform/hosts/plain_mirror.cpp)
+  ${web_dir}/web_entry.cpp ${PROJECT_SOURCE_DIR}/platform/hosts/term/text_mirror_plain.cpp)
 target_link_libraries(mode13_hosts PUBLIC mode13_core)
 # The machine's entry, compiled into each program, gives its main to the
 # page's (web_entry.cpp).

@@ -1,63 +1,28 @@
-// The terminal's kinds of picture, decoded as a terminal would: a sixel
+// The terminal's graphics pictures, decoded as a terminal would: a sixel
 // decoder and a kitty-graphics decoder paint what was sent onto a pixel
-// screen, a cell model reads the block glyphs back into pixels; the result is
-// compared with the frame. Also the terminal's answers, and output that never
-// blocks.
+// screen; the result is compared with the frame.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <time.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "platform/hosts/term_kinds.h"
-#include "platform/hosts/term_picture.h"
-#include "platform/machine/options.h"
-#include "tests/support/run.h"
+#include "platform/hosts/term/kitty.h"
+#include "platform/hosts/term/sixel.h"
+#include "tests/support/term_pictures.h"
 
 namespace {
 
-// ------------------------------------------------------------------ frames
-
-// A palette of distinct colours: entry i is (i & 63, (i * 7) & 63, (i * 13) & 63).
-void test_palette(uint8_t (*dac)[3]) {
-    for (int i = 0; i < 256; ++i) {
-        dac[i][0] = uint8_t(i & 63);
-        dac[i][1] = uint8_t((i * 7) & 63);
-        dac[i][2] = uint8_t((i * 13) & 63);
-    }
-}
-
-uint8_t to8(uint8_t v) {
-    return uint8_t((v << 2) | (v >> 4));
-}
-
-uint32_t rgb_of(const uint8_t (*dac)[3], int i) {
-    return uint32_t(to8(dac[i][0])) << 16 | uint32_t(to8(dac[i][1])) << 8 | to8(dac[i][2]);
-}
-
-std::vector<uint8_t> noise_frame(uint32_t seed, int colours = 256) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(64000);
-    for (auto& p : v) p = uint8_t(rng() % uint32_t(colours));
-    return v;
-}
-
-// The source pixel shown at (x, y) of a picture at whole scale n: the frame
-// spread to 320 x 240 (4:3, one row in five twice), each pixel n x n.
-uint8_t scaled(const std::vector<uint8_t>& vram, int n, int x, int y) {
-    return vram[size_t(y / n * 200 / 240 * 320 + x / n)];
-}
+using m13test::noise_frame;
+using m13test::numbers;
+using m13test::rgb_of;
+using m13test::scaled;
+using m13test::test_palette;
+using m13test::to8;
 
 // ------------------------------------------------------------------ sixel
 
@@ -83,18 +48,6 @@ struct SixelScreen {
           ch(h),
           reg(size_t(c * w * r * h), -1),
           rgb(size_t(c * w * r * h), 0xDEFA17) {}
-
-    static std::vector<int> numbers(const std::string& s) {
-        std::vector<int> p;
-        size_t k = 0;
-        while (k <= s.size() && !s.empty()) {
-            size_t e = s.find(';', k);
-            if (e == std::string::npos) e = s.size();
-            p.push_back(std::atoi(s.substr(k, e - k).c_str()));
-            k = e + 1;
-        }
-        return p;
-    }
 
     void feed(const std::string& s) {
         size_t i = 0;
@@ -272,7 +225,7 @@ TEST(SixelPicture, EveryPixelAtWholeScaleFourThirdsAboveTheLastRow) {
         std::string what = std::to_string(c.cols) + "x" + std::to_string(c.rows);
         pc::TermGeometry g{c.cols, c.rows, c.cw, c.ch};
         EXPECT_EQ(pc::sixel_scale(g), c.scale) << what;
-        auto kind = pc::make_term_kind(pc::PictureKind::Sixel, true);
+        auto kind = pc::make_picture_encoder(pc::PictureKind::Sixel, true);
         kind->resize(g);
         std::string out;
         kind->encode(vram.data(), dac, out);
@@ -299,7 +252,7 @@ TEST(SixelPicture, OnlyTheChangedStripsAreSentAgain) {
     test_palette(dac);
     const int cols = 111, rows = 38, cw = 9, ch = 18, n = 2;
     auto vram = noise_frame(5, 16);
-    auto kind = pc::make_term_kind(pc::PictureKind::Sixel, true);
+    auto kind = pc::make_picture_encoder(pc::PictureKind::Sixel, true);
     kind->resize(pc::TermGeometry{cols, rows, cw, ch});
     SixelScreen scr(cols, rows, cw, ch);
     std::string out;
@@ -516,7 +469,7 @@ TEST(KittyPicture, TheFrameAtWholeScalePlacedOnceAndReplacedInPlace) {
         std::string what = std::to_string(c.cols) + "x" + std::to_string(c.rows);
         pc::TermGeometry g{c.cols, c.rows, c.cw, c.ch};
         EXPECT_EQ(pc::kitty_scale(g), c.scale) << what;
-        auto kind = pc::make_term_kind(pc::PictureKind::Kitty, true);
+        auto kind = pc::make_picture_encoder(pc::PictureKind::Kitty, true);
         kind->resize(g);
         KittyScreen scr;
         std::string out;
@@ -579,7 +532,7 @@ TEST(KittyPicture, UnknownCellSizeStretchesTheFrameOverAFourThirdsCellArea) {
     uint8_t dac[256][3];
     test_palette(dac);
     auto vram = noise_frame(12);
-    auto kind = pc::make_term_kind(pc::PictureKind::Kitty, true);
+    auto kind = pc::make_picture_encoder(pc::PictureKind::Kitty, true);
     kind->resize(pc::TermGeometry{100, 30, 0, 0});
     KittyScreen scr;
     std::string out;
@@ -595,368 +548,6 @@ TEST(KittyPicture, UnknownCellSizeStretchesTheFrameOverAFourThirdsCellArea) {
     EXPECT_EQ(im.col, 10);
     for (int i = 0; i < 64000; i += 997)
         EXPECT_EQ(uint32_t(im.rgba[size_t(i) * 4]), rgb_of(dac, vram[size_t(i)]) >> 16);
-}
-
-// ------------------------------------------------------------------ blocks
-
-// A terminal of cells holding block glyphs, read back as pixels: each cell
-// gw x gh pixels, set ones in the foreground colour.
-struct BlockScreen {
-    struct Cell {
-        char32_t ch = ' ';
-        uint32_t fg = 0xDEFA17, bg = 0xDEFA17;
-    };
-    int cols, rows;
-    std::vector<Cell> cells;
-    int col = 0, row = 0;
-    uint32_t fg = 0xDEFA17, bg = 0xDEFA17;
-    BlockScreen(int c, int r) : cols(c), rows(r), cells(size_t(c * r)) {}
-
-    void feed(const std::string& s) {
-        size_t i = 0;
-        while (i < s.size()) {
-            unsigned char c = uint8_t(s[i]);
-            if (c == 0x1B) {
-                ASSERT_EQ(s[i + 1], '[');
-                size_t j = i + 2;
-                while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
-                std::string body = s.substr(i + 2, j - i - 2);
-                std::vector<int> p = SixelScreen::numbers(body);
-                switch (s[j]) {
-                    case 'H':
-                        row = p[0] - 1;
-                        col = p[1] - 1;
-                        break;
-                    case 'C':
-                        col += p.empty() ? 1 : p[0];
-                        break;
-                    case 'J':
-                        for (Cell& cell : cells) cell = Cell{' ', fg, bg};
-                        break;
-                    case 'm':
-                        for (size_t k = 0; k < p.size(); ++k) {
-                            if (p[k] == 0) {
-                                fg = bg = 0xDEFA17;
-                            } else {
-                                uint32_t& dst = p[k] == 38 ? fg : bg;
-                                if (p[k + 1] == 2) {
-                                    dst = uint32_t(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
-                                    k += 4;
-                                } else {
-                                    dst = 0x1000000u | uint32_t(p[k + 2]);
-                                    k += 2;
-                                }
-                            }
-                        }
-                        break;
-                    default:
-                        FAIL() << "unexpected sequence " << body << s[j];
-                }
-                i = j + 1;
-                continue;
-            }
-            char32_t ch;
-            int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            ch = len == 1 ? c : len == 3 ? c & 0x0F : c & 0x07;
-            for (int k = 1; k < len; ++k) ch = ch << 6 | (uint8_t(s[i + size_t(k)]) & 0x3F);
-            i += size_t(len);
-            ASSERT_LT(col, cols) << "written past the right edge";
-            cells[size_t(row * cols + col)] = Cell{ch, fg, bg};
-            ++col;
-        }
-    }
-
-    // Which of a cell's pixels a glyph sets, for a gw x gh grid (bit y*gw+x).
-    static unsigned pattern(char32_t ch, int gw, int gh) {
-        unsigned full = (1u << (gw * gh)) - 1;
-        if (ch == ' ') return 0;
-        if (ch == 0x2588) return full;
-        if (gw == 1 && ch == 0x2580) return 1;
-        if (gw == 1 && ch == 0x2584) return 2;
-        if (gw == 2) {
-            // Left and right halves, and the quadrants by their names.
-            unsigned left = gh == 2 ? 0b0101 : 0b010101, right = left << 1;
-            if (ch == 0x258C) return left;
-            if (ch == 0x2590) return right;
-            if (gh == 2) {
-                switch (ch) {
-                    case 0x2580:
-                        return 0b0011;  // upper half
-                    case 0x2584:
-                        return 0b1100;  // lower half
-                    case 0x2596:
-                        return 0b0100;  // lower left
-                    case 0x2597:
-                        return 0b1000;  // lower right
-                    case 0x2598:
-                        return 0b0001;  // upper left
-                    case 0x259D:
-                        return 0b0010;  // upper right
-                    case 0x2599:
-                        return 0b1101;  // upper left, lower left and right
-                    case 0x259A:
-                        return 0b1001;  // upper left and lower right
-                    case 0x259B:
-                        return 0b0111;  // upper left and right, lower left
-                    case 0x259C:
-                        return 0b1011;  // upper left and right, lower right
-                    case 0x259E:
-                        return 0b0110;  // upper right and lower left
-                    case 0x259F:
-                        return 0b1110;  // upper right, lower left and right
-                }
-            } else if (ch >= 0x1FB00 && ch <= 0x1FB3B) {
-                // BLOCK SEXTANT-n...: the sextants 1..62 in order, the two
-                // halves left out.
-                unsigned k = 0;
-                for (unsigned p = 1; p < 63; ++p) {
-                    if (p == left || p == right) continue;
-                    if (k++ == unsigned(ch - 0x1FB00)) return p;
-                }
-            }
-        }
-        ADD_FAILURE() << "not a glyph of this kind: U+" << std::hex << uint32_t(ch);
-        return 0;
-    }
-
-    // The colour of pixel (x, y) of the cell grid.
-    uint32_t pixel(int x, int y, int gw, int gh) const {
-        const Cell& cell = cells[size_t((y / gh) * cols + x / gw)];
-        unsigned p = pattern(cell.ch, gw, gh);
-        return (p >> ((y % gh) * gw + x % gw)) & 1 ? cell.fg : cell.bg;
-    }
-};
-
-struct BlockKind {
-    pc::PictureKind kind;
-    int gw, gh;
-};
-constexpr BlockKind kBlockKinds[] = {
-    {pc::PictureKind::Quadrants, 2, 2},
-    {pc::PictureKind::Sextants, 2, 3},
-};
-
-TEST(BlockPicture, GlyphsForEveryPattern) {
-    for (const BlockKind& k : kBlockKinds) {
-        for (unsigned p = 0; p < (1u << (k.gw * k.gh)); ++p) {
-            std::string g = pc::block_glyph(k.gw, k.gh, p);
-            BlockScreen scr(1, 1);
-            scr.feed(g.empty() ? " " : g);
-            EXPECT_EQ(BlockScreen::pattern(scr.cells[0].ch, k.gw, k.gh), p)
-                << k.gw << "x" << k.gh << " pattern " << p;
-        }
-    }
-}
-
-TEST(BlockPicture, TwoColoursThatKeepTheMost) {
-    const uint32_t black = 0, white = 0xFFFFFF, red = 0xFF0000, dark_red = 0x400000,
-                   grey = 0x202020, blue = 0x0000FF;
-    struct Case {
-        std::vector<uint32_t> cell;
-        uint32_t want_a, want_b;  // as a set
-        const char* why;
-    };
-    const Case cases[] = {
-        {{black, black, black, white}, black, white, "one star on black: exact"},
-        {{black, black, black, black}, black, black, "one colour"},
-        {{black, grey, black, white}, black, white, "a bright star beats a dim pixel"},
-        {{red, dark_red, red, black, black, black}, red, black, "near shades merge"},
-        {{black, black, grey, grey, black, blue}, black, blue, "the bright colour stays"},
-    };
-    for (const Case& c : cases) {
-        uint32_t a, b;
-        unsigned pattern;
-        pc::pick_two_colours(c.cell.data(), int(c.cell.size()), a, b, pattern);
-        EXPECT_TRUE((a == c.want_a && b == c.want_b) || (a == c.want_b && b == c.want_a))
-            << c.why << ": got " << std::hex << a << " " << b;
-        for (size_t i = 0; i < c.cell.size(); ++i) {
-            uint32_t shown = (pattern >> i) & 1 ? a : b;
-            if (c.cell[i] == c.want_a || c.cell[i] == c.want_b) {
-                EXPECT_EQ(shown, c.cell[i]) << c.why << ": pixel " << i;
-            }
-        }
-    }
-}
-
-TEST(BlockPicture, OneLitPixelShowsInExactlyOnePixelOfTheGrid) {
-    uint8_t dac[256][3];
-    test_palette(dac);
-    const int spots[][2] = {{0, 0}, {319, 199}, {160, 100}, {4, 7}, {317, 3}, {1, 198}};
-    for (const BlockKind& k : kBlockKinds) {
-        for (auto [cols, rows] : {std::pair{80, 24}, std::pair{120, 40}, std::pair{61, 47}}) {
-            pc::TermLayout l = pc::fit_picture(cols, rows);
-            for (auto& s : spots) {
-                std::vector<uint8_t> vram(64000, 0);
-                vram[size_t(s[1] * 320 + s[0])] = 63;
-                auto kind = pc::make_term_kind(k.kind, true);
-                kind->resize(pc::TermGeometry{cols, rows, 0, 0});
-                std::string out;
-                kind->encode(vram.data(), dac, out);
-                BlockScreen scr(cols, rows);
-                scr.feed(out);
-                int lit = 0, black = 0;
-                int gw = l.width * k.gw, gh = l.height * k.gh;
-                for (int y = 0; y < gh; ++y)
-                    for (int x = 0; x < gw; ++x) {
-                        uint32_t v = scr.pixel(l.left * k.gw + x, l.top * k.gh + y, k.gw, k.gh);
-                        if (v == rgb_of(dac, 63)) {
-                            ++lit;
-                            EXPECT_NEAR(double(x) / gw, s[0] / 320.0, 1.0 / gw + 1e-9);
-                            EXPECT_NEAR(double(y) / gh, s[1] / 200.0, 1.0 / gh + 1e-9);
-                        } else if (v == rgb_of(dac, 0)) {
-                            ++black;
-                        }
-                    }
-                EXPECT_EQ(lit, 1) << k.gw << "x" << k.gh << " " << cols << "x" << rows
-                                  << " spark at " << s[0] << "," << s[1];
-                EXPECT_EQ(black, gw * gh - 1);
-            }
-        }
-    }
-}
-
-TEST(BlockPicture, DrawingByDifferenceLooksLikeDrawingWhole) {
-    std::mt19937 rng(9);
-    uint8_t dac[256][3];
-    test_palette(dac);
-    for (const BlockKind& k : kBlockKinds) {
-        for (bool truecolor : {true, false}) {
-            const int cols = 90, rows = 28;
-            std::vector<uint8_t> vram(64000, 0);
-            auto live = pc::make_term_kind(k.kind, truecolor);
-            live->resize(pc::TermGeometry{cols, rows, 0, 0});
-            BlockScreen shown(cols, rows);
-            for (int frame = 0; frame < 30; ++frame) {
-                int changes = frame % 5 == 0 ? 64000 : int(rng() % 400);
-                for (int c = 0; c < changes; ++c) vram[rng() % 64000] = uint8_t(rng() % 8);
-                if (frame % 7 == 3) dac[rng() % 8][rng() % 3] = uint8_t(rng() % 64);
-                std::string diff;
-                live->encode(vram.data(), dac, diff);
-                shown.feed(diff);
-                auto whole = pc::make_term_kind(k.kind, truecolor);
-                whole->resize(pc::TermGeometry{cols, rows, 0, 0});
-                std::string full;
-                whole->encode(vram.data(), dac, full);
-                BlockScreen fresh(cols, rows);
-                fresh.feed(full);
-                for (int y = 0; y < rows * k.gh; ++y)
-                    for (int x = 0; x < cols * k.gw; ++x)
-                        ASSERT_EQ(shown.pixel(x, y, k.gw, k.gh), fresh.pixel(x, y, k.gw, k.gh))
-                            << "frame " << frame << " pixel " << x << "," << y;
-                if (frame % 5 != 0) {
-                    EXPECT_LT(diff.size(), full.size());
-                }
-            }
-        }
-    }
-}
-
-// crosswarp's crosses (a centre and four arms, 3 x 3 pixels) at 120 x 40,
-// where a grid pixel is 1.5 frame pixels wide: in half blocks, three frame
-// columns a cell, many smear into blobs or shrink to one column; in
-// quadrants and sextants nearly all keep arms around a dark corner.
-TEST(BlockPicture, CrosswarpCrossesStayCrossesAt120x40) {
-    auto run = m13test::run_program("crosswarp", {"--snap=t3000", "--input=t3100 key Esc"});
-    m13test::Snapshot snap = m13test::snapshot(run, "t3000");
-    ASSERT_EQ(snap.vram.size(), 64000u);
-    // The crosses standing alone: a lit centre with lit arms, black corners,
-    // nothing else lit within 4 pixels.
-    struct Cross {
-        int x, y;
-    };
-    std::vector<Cross> crosses;
-    for (int y = 5; y < 195; ++y)
-        for (int x = 5; x < 315; ++x) {
-            auto lit = [&](int dx, int dy) { return snap.at(x + dx, y + dy) != 0; };
-            if (!lit(0, 0) || !lit(-1, 0) || !lit(1, 0) || !lit(0, -1) || !lit(0, 1)) continue;
-            bool alone = true;
-            for (int dy = -4; dy <= 4 && alone; ++dy)
-                for (int dx = -4; dx <= 4 && alone; ++dx) {
-                    bool arm = (dx == 0 && std::abs(dy) <= 1) || (dy == 0 && std::abs(dx) <= 1);
-                    if (!arm && lit(dx, dy)) alone = false;
-                }
-            if (alone) crosses.push_back({x, y});
-        }
-    ASSERT_GE(crosses.size(), 20u) << "too few crosses in the frame to judge";
-    const int cols = 120, rows = 40;
-    pc::TermLayout l = pc::fit_picture(cols, rows);
-    // How many of the crosses a kind shows as crosses: the grid pixels the
-    // cross's 3 x 3 box falls in hold at least two lit ones (a centre and
-    // arms, not a dot) spanning two columns, and, where the box is two grid
-    // rows or more, are not filled (a dark corner: a plus, T or L, not a
-    // block).
-    auto crosses_seen = [&](const BlockKind& k) {
-        auto kind = pc::make_term_kind(k.kind, true);
-        kind->resize(pc::TermGeometry{cols, rows, 0, 0});
-        std::string out;
-        kind->encode(snap.vram.data(), snap.dac, out);
-        BlockScreen scr(cols, rows);
-        scr.feed(out);
-        int gw = l.width * k.gw, gh = l.height * k.gh;
-        // The grid pixel a frame pixel falls in: grid pixel i covers frame
-        // pixels i * size / grid up to (i + 1) * size / grid.
-        auto cell_of = [](int v, int grid, int size) {
-            int i = v * grid / size;
-            while (i + 1 < grid && (i + 1) * size / grid <= v) ++i;
-            while (i > 0 && i * size / grid > v) --i;
-            return i;
-        };
-        int seen = 0;
-        for (const Cross& c : crosses) {
-            int x0 = cell_of(c.x - 1, gw, 320), x1 = cell_of(c.x + 1, gw, 320);
-            int y0 = cell_of(c.y - 1, gh, 200), y1 = cell_of(c.y + 1, gh, 200);
-            int lit = 0, total = 0, left = gw, right = -1;
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) {
-                    ++total;
-                    if (scr.pixel(l.left * k.gw + x, l.top * k.gh + y, k.gw, k.gh) != 0) {
-                        ++lit;
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
-                }
-            bool filled = y1 > y0 && lit == total;
-            if (lit >= 2 && right > left && !filled) ++seen;
-        }
-        return seen;
-    };
-    const int n = int(crosses.size());
-    int half = crosses_seen(BlockKind{pc::PictureKind::Halfblocks, 1, 2});
-    for (const BlockKind& k : kBlockKinds) {
-        int seen = crosses_seen(k);
-        EXPECT_GE(seen * 10, n * 9)
-            << k.gw << "x" << k.gh << ": " << seen << " of " << n << " crosses shown as crosses";
-        EXPECT_GT(seen, half) << "no better than half blocks (" << half << ")";
-        std::printf("%dx%d: %d of %d crosses shown as crosses (half blocks %d)\n", k.gw, k.gh, seen,
-                    n, half);
-    }
-}
-
-// ------------------------------------------------------------ the output
-
-TEST(TermOutput, ATerminalThatDoesNotKeepUpMakesItWaitNotBlock) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pc::TermOutput out(fds[1]);
-    std::string frame(1 << 20, 'x');  // more than a pipe holds
-    out.send(frame);
-    EXPECT_TRUE(out.busy()) << "a megabyte went into a pipe nobody reads";
-    EXPECT_FALSE(out.flush());
-    EXPECT_EQ(fcntl(fds[1], F_GETFL) & O_NONBLOCK, 0) << "left non-blocking";
-    // The reader catches up: the rest goes.
-    std::string got;
-    char buf[65536];
-    while (got.size() < frame.size()) {
-        out.flush();
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        ASSERT_GT(n, 0);
-        got.append(buf, size_t(n));
-    }
-    EXPECT_TRUE(out.flush());
-    EXPECT_FALSE(out.busy());
-    EXPECT_EQ(got, frame);
-    close(fds[0]);
-    close(fds[1]);
 }
 
 }  // namespace

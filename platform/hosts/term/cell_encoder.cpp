@@ -95,20 +95,42 @@ class CellEncoder : public PictureEncoder {
 
     // The palette indices grid row gy shows, one a grid column: each the
     // brightest pixel of the frame's area it covers (the first of them where
-    // several are as bright), so single sparks and stars stay.
-    void sample_row(const uint8_t* vram, const int* bright, int gy, uint8_t* index) {
+    // several are as bright), so single sparks and stars stay. The areas are
+    // read row by row of the frame. The scanning loops are short and hot: the
+    // function starts on a cache line, so that where they fall does not
+    // depend on where the linker puts it.
+    [[gnu::aligned(64)]] void sample_row(const uint8_t* vram, const int* bright, int gy,
+                                         uint8_t* index) {
         const int n = int(x_begin_.size());
         const int* xb = x_begin_.data();
         const int* xe = x_end_.data();
         int* best_b = row_bright_.data();
         const int y0 = y_begin_[size_t(gy)], y1 = y_end_[size_t(gy)];
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* row = vram + y * kScreenW;
-            const bool first = y == y0;
+        const uint8_t* row = vram + y0 * kScreenW;
+        for (int gx = 0; gx < n; ++gx) {
+            uint8_t best = row[xb[gx]];
+            int bb = bright[best];
+            for (int x = xb[gx] + 1; x < xe[gx]; ++x) {
+                if (bright[row[x]] > bb) {
+                    best = row[x];
+                    bb = bright[best];
+                }
+            }
+            index[gx] = best;
+            best_b[gx] = bb;
+        }
+        for (int y = y0 + 1; y < y1; ++y) {
+            row = vram + y * kScreenW;
             for (int gx = 0; gx < n; ++gx) {
-                uint8_t best = first ? row[xb[gx]] : index[gx];
-                int bb = first ? bright[best] : best_b[gx];
-                for (int x = xb[gx]; x < xe[gx]; ++x) {
+                // Most pixels are no brighter than the best so far: passed
+                // over in a loop of their own.
+                const int end = xe[gx];
+                int x = xb[gx], bb = best_b[gx];
+                while (x < end && bright[row[x]] <= bb) ++x;
+                if (x == end) continue;
+                uint8_t best = row[x];
+                bb = bright[best];
+                for (++x; x < end; ++x) {
                     if (bright[row[x]] > bb) {
                         best = row[x];
                         bb = bright[best];

@@ -11,9 +11,10 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-app
 # kitty graphics in the terminal tests.
 build_pkgs+=(zlib1g-dev)
 test_pkgs+=(xterm kitty)
-# The browser build (scripts/build-web.sh) and its tests in headless Chromium.
+# The browser build (scripts/build-web.sh) and its tests in headless Chromium
+# (FFmpeg decodes the page's recorded clips).
 web_pkgs=(emscripten)
-web_test_pkgs=(emscripten chromium)
+web_test_pkgs=(emscripten chromium ffmpeg)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}" "${web_test_pkgs[@]}"); fi

@@ -156,31 +156,38 @@ export function encodePng(width, height, rgb) {
 }
 
 // A part of the picture, `columns` x `rows` of its pixels from (x0, y0), as
-// a width x height RGB picture: each pixel the mean of the area it covers
-// (sampled 4 x 4), or with `brightest` the brightest of it, which keeps a
-// single spark or star when the picture shrinks; outside the screen is black.
+// a width x height RGB picture: each pixel the mean of the area it covers,
+// each source pixel weighed by its share of it, or with `brightest` the
+// brightest pixel of the area, which keeps a single spark or star when the
+// picture shrinks; outside the screen is black.
 export function scalePicture(vga, width, height, x0, y0, columns, rows, brightest = false) {
   const dac = (i, c) => { const v = vga[64000 + 3 * i + c]; return (v << 2) | (v >> 4); };
+  // The source pixels an output pixel covers along one axis, with shares.
+  const spans = (count, from, length) => Array.from({ length: count }, (_, i) => {
+    const a = from + i * length / count, b = from + (i + 1) * length / count, out = [];
+    for (let p = Math.floor(a); p < b; ++p) out.push([p, Math.min(b, p + 1) - Math.max(a, p)]);
+    return out;
+  });
+  const xs = spans(width, x0, columns), ys = spans(height, y0, rows);
   const out = new Uint8Array(width * height * 3);
   for (let j = 0; j < height; ++j) {
     for (let i = 0; i < width; ++i) {
       const sum = [0, 0, 0];
-      let best = -1;
-      for (let sy = 0; sy < 4; ++sy) {
-        for (let sx = 0; sx < 4; ++sx) {
-          const x = Math.floor(x0 + (i + (sx + 0.5) / 4) * columns / width);
-          const y = Math.floor(y0 + (j + (sy + 0.5) / 4) * rows / height);
+      let weight = 0, best = -1;
+      for (const [y, wy] of ys[j]) {
+        for (const [x, wx] of xs[i]) {
           const p = x >= 0 && x < 320 && y >= 0 && y < 200 ? vga[y * 320 + x] : 0;
           const rgb = [dac(p, 0), dac(p, 1), dac(p, 2)];
           if (!brightest) {
-            for (let c = 0; c < 3; ++c) sum[c] += rgb[c] / 16;
+            for (let c = 0; c < 3; ++c) sum[c] += rgb[c] * wx * wy;
+            weight += wx * wy;
           } else if (rgb[0] + rgb[1] + rgb[2] > best) {
             best = rgb[0] + rgb[1] + rgb[2];
             sum.splice(0, 3, ...rgb);
           }
         }
       }
-      for (let c = 0; c < 3; ++c) out[(j * width + i) * 3 + c] = Math.round(sum[c]);
+      for (let c = 0; c < 3; ++c) out[(j * width + i) * 3 + c] = Math.round(brightest ? sum[c] : sum[c] / weight);
     }
   }
   return out;

@@ -134,7 +134,9 @@ function showList() {
     $("closing-name").textContent = state.program;
     $("closing-text").innerHTML = lastText.html;
     $("closing").hidden = !lastText.plain.trim();
-    fitText($("closing-text"), $("list").clientWidth - 32, 0);
+    // As wide as the screen allows: the columns the text uses, not 80.
+    const used = Math.max(20, ...lastText.plain.split("\n").map((l) => l.length));
+    fitText($("closing-text"), $("list").clientWidth - 40, 0, Math.min(80, used));
   }
 }
 
@@ -155,12 +157,14 @@ function textCharWidth() {
   return charWidth;
 }
 
-// The text block's font at the size that fits 80 columns into `width` (and
-// 25 rows into `height`, when given).
-function fitText(pre, width, height) {
-  let size = width / (80 * textCharWidth());
+// The text block's font at the size that fits `columns` columns into
+// `width` (and 25 rows into `height`, when given), the columns past those
+// cut off.
+function fitText(pre, width, height, columns = 80) {
+  let size = width / (columns * textCharWidth());
   if (height) size = Math.min(size, height / 25);
   pre.style.fontSize = Math.max(4, Math.min(size, 18)).toFixed(2) + "px";
+  pre.style.width = columns < 80 ? columns + "ch" : "";
 }
 
 // The picture as large as the window allows at 4:3, the key strip below
@@ -386,16 +390,23 @@ function startRecording() {
   if (!run || recorder || typeof MediaRecorder === "undefined") return;
   const stream = canvas.captureStream();
   const ac = audioContext();
-  let dest = null;
+  let dest = null, hush = null;
   if (ac) {
     dest = ac.createMediaStreamDestination();
     stream.addTrack(dest.stream.getAudioTracks()[0]);
+    // A track with nothing playing into it gives the recorder no sound at
+    // all, and the recorder then waits for it: a silent source keeps it
+    // going between the tones.
+    hush = ac.createConstantSource();
+    hush.offset.value = 0;
+    hush.connect(dest);
+    hush.start();
     if (run.audioIn && run.audioIn.file) run.audioIn.file.connect(dest);
   }
   const type = ["video/webm;codecs=vp8,opus", "video/webm;codecs=vp9,opus", "video/webm"]
     .find((t) => MediaRecorder.isTypeSupported(t));
   const rec = new MediaRecorder(stream, type ? { mimeType: type } : {});
-  const r = { rec, stream, audio: dest, chunks: [], name: run.name, t0: performance.now() };
+  const r = { rec, stream, audio: dest, hush, chunks: [], name: run.name, t0: performance.now() };
   rec.ondataavailable = (e) => { if (e.data.size) r.chunks.push(e.data); };
   rec.onstop = () => offerClip(r);
   rec.start(1000);
@@ -417,6 +428,7 @@ function stopRecording() {
 
 function offerClip(r) {
   r.stream.getTracks().forEach((t) => t.stop());
+  if (r.hush) r.hush.stop();
   const blob = new Blob(r.chunks, { type: "video/webm" });
   if (clipUrl) URL.revokeObjectURL(clipUrl);
   clipUrl = URL.createObjectURL(blob);
@@ -668,9 +680,11 @@ canvas.addEventListener("pointermove", (e) => {
 });
 canvas.addEventListener("pointerup", (e) => {
   if (!finger || e.pointerId !== finger.id) return;
+  // A tap is a click: the button held a tenth of a second, as a finger on
+  // a mouse holds it, so that a program reading the button's state sees it.
   if (finger.path < 10 && performance.now() - finger.t < 500) {
     queue([3, 0, 1]);
-    queue([3, 0, 0]);
+    setTimeout(() => queue([3, 0, 0]), 100);
   }
   finger = null;
 });

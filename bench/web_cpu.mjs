@@ -4,7 +4,10 @@
 // browser's renderer processes and its GPU process (user + system time over
 // wall time, from /proc) is printed per site. Not a test: figures, to be read.
 //   node bench/web_cpu.mjs SECONDS LABEL=SITE_DIR [LABEL=SITE_DIR...]
-//   MODE13_BENCH_PROGRAMS="snow|fireworks 5 90" chooses the command lines.
+//   MODE13_BENCH_PROGRAMS="snow|fireworks 5 90" chooses the command lines,
+//   MODE13_BENCH_VIEWPORT=WxH the page's size (1280x800). The programs that
+//   listen hear what the page gives them: no microphone in headless
+//   Chromium, so silence.
 import { readFileSync, readdirSync } from "node:fs";
 import { launch, runUrl, serve } from "../tests/web/harness.mjs";
 
@@ -14,6 +17,8 @@ const sites = siteArgs.map((s) => ({ label: s.split("=")[0], dir: s.slice(s.inde
 const lines = (process.env.MODE13_BENCH_PROGRAMS ||
   "worms|fireworks|sandfall|crosswarp|bounce3d|glowbugs|cinders|snow|puddle|voidglide").split("|");
 const ticksPerSecond = 100;  // USER_HZ on Linux
+const [vw, vh] = (process.env.MODE13_BENCH_VIEWPORT || "1280x800").split("x").map(Number);
+const viewport = { width: vw, height: vh };
 
 // Every process under `root`, with the kind Chromium gives it (--type=...).
 function processTree(root) {
@@ -64,14 +69,13 @@ try {
     const server = await serve(sites[i].dir);
     const { browser, close } = await launch();
     const page = (await browser.pages())[0] || await browser.newPage();
-    await page.setViewport({ width: Number(process.env.VW || 1280), height: Number(process.env.VH || 800) });
+    await page.setViewport(viewport);
     running[i] = { server, browser, close, page };
   }
-  console.log(`share of one core over ${seconds} s, 1280 x 800: renderer + GPU process (renderer, GPU)`);
+  console.log(`share of one core over ${seconds} s, ${vw} x ${vh}: renderer + GPU process (renderer, GPU)`);
   for (const line of lines) {
     const [name, ...args] = line.trim().split(/\s+/);
-    const opts = name === "glowbugs" || name === "cinders" ? ["--audio-in=silence"] : [];
-    await Promise.all(running.map((r) => r.page.goto(runUrl(r.server.url, name, args, opts))));
+    await Promise.all(running.map((r) => r.page.goto(runUrl(r.server.url, name, args))));
     await Promise.all(running.map((r) => r.page.waitForFunction(
       () => window.mode13.state === "running" && window.mode13.frames > 0, { timeout: 30000 })));
     await new Promise((res) => setTimeout(res, 1500));

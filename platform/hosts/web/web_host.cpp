@@ -7,6 +7,7 @@
 
 #include "platform/devices/bios_keys.h"
 #include "platform/devices/cp437.h"
+#include "platform/devices/dsp_card.h"
 #include "platform/devices/text_screen.h"
 #include "platform/hosts/live_host.h"
 #include "platform/output/frame.h"
@@ -116,6 +117,10 @@ class WebHost : public Host {
     bool input_ended() const override { return false; }  // a page can always type more
 
     void tone(uint32_t hz, double ms) override { js_tone(hz, ms); }
+
+    std::unique_ptr<SoundInput> open_sound_input(const SoundSource& source) override {
+        return open_page_sound_input(source);
+    }
 
     void shutdown() override {
         // The closing text stays on the page: bring it up to date once more.

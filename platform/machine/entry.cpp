@@ -19,7 +19,7 @@
 #include "platform/hosts/sound/sound_start.h"
 #include "platform/hosts/terminal_mirror.h"
 #include "platform/hosts/tty.h"
-#include "platform/hosts/x11_link.h"
+#include "platform/hosts/window/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"
 #include "platform/machine/signals.h"

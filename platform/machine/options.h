@@ -19,7 +19,7 @@ namespace pc {
 
 enum class BackendKind { Auto, Window, Term, Headless };
 
-// How the picture fills the window (platform/hosts/window_layout.h).
+// How the picture fills the window (platform/hosts/window/layout.h).
 enum class PictureFit { Fit, Integer, Stretch };
 // How the window puts the picture on the screen: the window surface scaled
 // by our own code, or the GPU's renderer; automatic picks the surface where

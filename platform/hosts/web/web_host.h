@@ -29,7 +29,8 @@ std::unique_ptr<Host> make_web_host();
 
 // The key word for a key the page reports: its KeyboardEvent.key name (a
 // character, or "ArrowUp", "F1", "Escape", ...) and whether Ctrl or Alt was
-// held. 0 when the PC keyboard has no such key.
+// held, through the rules every host shares (platform/hosts/keys.h). 0 when
+// the PC keyboard has no such key.
 uint16_t web_key_word(const std::string& key, bool ctrl, bool alt);
 
 // What the sound card hears in the page (web_audio_in.cpp): the generated

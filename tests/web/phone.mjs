@@ -99,6 +99,10 @@ try {
   // text fitted to the screen's width.
   await page.goto(runUrl(server.url, "voidglide", [], []));
   await waitFor(page, running, null, 20000);
+  // The strip's last group lies below the picture: brought into view first,
+  // as a thumb scrolls to it.
+  await page.$eval('#strip button[data-key="Escape"]', (b) => b.scrollIntoView({ block: "center" }));
+  await sleep(300);
   await page.tap('#strip button[data-key="Escape"]');
   await waitFor(page, () => window.mode13.state === "ended", null, 20000);
   const end = await page.evaluate(() => {

@@ -2,8 +2,11 @@
 # The page's CPU beside the native window's, per program: each program runs
 # in headless Chromium at 1280 x 800 from every site given, side by side in
 # one run (bench/web_cpu.mjs: the share of a core taken by Chromium's
-# renderer and GPU processes), then in the native window under a private
-# Xvfb (bench/window_cpu.sh: the program's share, the X server's beside it).
+# renderer and GPU processes), with a bare canvas beside them
+# (bench/web_floor: a new picture at every animation frame, the least a page
+# showing 60 frames a second costs), then in the native window under a
+# private Xvfb (bench/window_cpu.sh: the program's share, the X server's
+# beside it).
 # Not a test: figures, to be read.
 #
 #   bench/web_cpu.sh BIN_DIR [SECONDS] [LABEL=SITE_DIR ...]
@@ -16,6 +19,9 @@ seconds="${2:-10}"
 shift 2 2>/dev/null || shift $#
 sites=("$@")
 [[ ${#sites[@]} -gt 0 ]] || sites=("now=$root/build/web")
+# Beside them, what the browser's own frames cost: a bare canvas given a
+# new picture at every animation frame.
+sites+=("bare=$root/bench/web_floor")
 command -v node >/dev/null || { echo "node is not installed"; exit 77; }
 [[ -d "$root/tests/web/node_modules/puppeteer-core" ]] ||
     { echo "tests/web has no node packages: (cd tests/web && npm ci)"; exit 77; }

@@ -69,6 +69,10 @@ try {
     const got = pngSize((await fetchBytes(new URL(icon.src, links.manifest).href)).bytes);
     if (got !== want) iconProblems.push(`${icon.src} is ${got}, not ${want}`);
   }
+  // What the browser itself says stands in the way of installing the page.
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  for (const e of installabilityErrors) iconProblems.push(`not installable: ${e.errorId}`);
   check("site: a favicon, icons at their sizes and a manifest that installs the page", iconProblems);
 
   // One visit, then no network at all: the page, its list and a program

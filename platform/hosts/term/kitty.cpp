@@ -21,8 +21,6 @@ int kitty_scale(const TermGeometry& g) {
 
 namespace {
 
-constexpr int kKittyImageId = 1313;
-
 void append_base64(std::string& out, const uint8_t* data, size_t n) {
     static constexpr char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -50,14 +48,24 @@ void append_base64(std::string& out, const uint8_t* data, size_t n) {
 // padded with transparent pixels on the right and below to make it so; the
 // terminal then shows every pixel of the frame as an N x N square (or N x 2N).
 // Where the cell size is unknown, 320 x 200 over the 4:3 cell area of cells
-// taken as twice as tall as wide. Each frame replaces the image of the same
-// id and its one placement.
+// taken as twice as tall as wide.
+//
+// The image is sent whole once. After that, where the terminal edits an image
+// in place (TermGeometry::kitty_frames), a frame goes as an edit of it: the
+// box around the pixels whose colour changed, those pixels opaque and the
+// others transparent, blended onto the image (long runs of zeros, which
+// compress to almost nothing); when most of the picture changed, the whole
+// picture overwritten. The terminal keeps showing the image until an edit is
+// complete. Elsewhere each frame is a whole image under the other of two
+// ids, placed where the first is, and the first deleted after it: the
+// terminal never shows the place empty.
 class Kitty : public PictureEncoder {
   public:
     PictureKind kind() const override { return PictureKind::Kitty; }
 
     void resize(const TermGeometry& g) override {
         scale_ = 0;
+        frames_ = g.kitty_frames;
         bool known = g.cell_w > 0 && g.cell_h > 0;
         for (int n = known ? kitty_scale(g) : 0; n >= 1; --n) {
             // The fewest cells holding 320n x 240n pixels that are a whole
@@ -94,23 +102,121 @@ class Kitty : public PictureEncoder {
     void encode(const uint8_t* vram, const uint8_t (*dac)[3], std::string& out) override {
         uint32_t rgb[256];
         palette_rgb(dac, rgb);
-        if (!full_ && std::memcmp(vram, last_vram_, sizeof last_vram_) == 0 &&
-            std::memcmp(rgb, last_rgb_, sizeof last_rgb_) == 0)
-            return;
+        // The box of frame pixels whose colour changed: columns [x0, x1),
+        // frame rows [y0, y1).
+        int x0 = 320, x1 = 0, y0 = 200, y1 = 0, changed = 0;
+        if (!full_) {
+            for (int y = 0; y < 200; ++y) {
+                const uint8_t* now = vram + y * 320;
+                const uint8_t* was = last_vram_ + y * 320;
+                int first = -1, last = -1;
+                for (int x = 0; x < 320; ++x) {
+                    bool c = rgb[now[x]] != last_rgb_[was[x]];
+                    changed_[y * 320 + x] = c;
+                    if (!c) continue;
+                    if (first < 0) first = x;
+                    last = x;
+                    ++changed;
+                }
+                if (first < 0) continue;
+                x0 = std::min(x0, first);
+                x1 = std::max(x1, last + 1);
+                y0 = std::min(y0, y);
+                y1 = y + 1;
+            }
+            if (changed == 0) return;
+        }
         std::memcpy(last_vram_, vram, sizeof last_vram_);
         std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
+        const bool padded = width_ > 320 || height_ > picture_rows_;
         if (full_) {
             out += "\x1b[0m\x1b[2J";
             full_ = false;
+            place(out);
+            pixels_.assign(size_t(width_) * size_t(height_) * (padded ? 4 : 3), 0);
+            picture(vram, rgb, 0, 200, padded, width_ * (padded ? 4 : 3));
+            send(out, "a=T,", padded, true);
+            return;
         }
-        // RGB, or RGBA where there is padding to leave transparent.
-        const bool alpha = width_ > 320 || height_ > picture_rows_;
-        const size_t bpp = alpha ? 4 : 3;
-        const size_t stride = size_t(width_) * bpp;
-        pixels_.assign(stride * size_t(height_), 0);
-        for (int r = 0; r < picture_rows_; ++r) {
-            uint8_t* dst = pixels_.data() + size_t(r) * stride;
-            const uint8_t* row = vram + (picture_rows_ == 240 ? r * 200 / 240 : r) * 320;
+        if (!frames_) {
+            // The whole image under the other id, then the shown one deleted.
+            int old = id_;
+            id_ = id_ == kKittyImageId ? kKittyImageId + 1 : kKittyImageId;
+            place(out);
+            pixels_.assign(size_t(width_) * size_t(height_) * (padded ? 4 : 3), 0);
+            picture(vram, rgb, 0, 200, padded, width_ * (padded ? 4 : 3));
+            send(out, "a=T,", padded, true);
+            delete_image(out, old);
+            return;
+        }
+        // The box's rows in the image.
+        const int r0 = image_row(y0), r1 = image_row(y1 - 1) + rows_of(y1 - 1);
+        if (changed * 4 > 320 * 200 * 3) {
+            // Most of it: the whole picture, overwriting.
+            edit_ = {0, 0, 320, picture_rows_};
+            pixels_.resize(size_t(320) * size_t(picture_rows_) * (padded ? 4 : 3));
+            picture(vram, rgb, 0, 200, padded, 320 * (padded ? 4 : 3));
+            send(out, "a=f,r=1,X=1,", padded, false);
+            return;
+        }
+        edit_ = {x0, r0, x1 - x0, r1 - r0};
+        const size_t stride = size_t(x1 - x0) * 4;
+        pixels_.assign(stride * size_t(r1 - r0), 0);
+        for (int r = r0; r < r1; ++r) {
+            int y = source_row(r);
+            uint8_t* dst = pixels_.data() + size_t(r - r0) * stride;
+            const uint8_t* row = vram + y * 320;
+            const uint8_t* c = changed_ + y * 320;
+            for (int x = x0; x < x1; ++x, dst += 4) {
+                if (!c[x]) continue;
+                uint32_t v = rgb[row[x]];
+                dst[0] = uint8_t(v >> 16);
+                dst[1] = uint8_t(v >> 8);
+                dst[2] = uint8_t(v);
+                dst[3] = 255;
+            }
+        }
+        send(out, "a=f,r=1,", true, false);
+    }
+
+    std::string removal() const override {
+        std::string out;
+        delete_image(out, id_);
+        return out;
+    }
+
+  private:
+    static constexpr int kKittyImageId = 1313;
+
+    int image_row(int frame_row) const {
+        return picture_rows_ == 240 ? (frame_row * 240 + 199) / 200 : frame_row;
+    }
+    int rows_of(int frame_row) const {
+        return picture_rows_ == 240 ? image_row(frame_row + 1) - image_row(frame_row) : 1;
+    }
+    int source_row(int image_row) const {
+        return picture_rows_ == 240 ? image_row * 200 / 240 : image_row;
+    }
+
+    void place(std::string& out) const {
+        out += "\x1b[";
+        append_int(out, top_ + 1);
+        out += ';';
+        append_int(out, left_ + 1);
+        out += 'H';
+    }
+
+    static void delete_image(std::string& out, int id) {
+        out += "\x1b_Ga=d,d=I,q=2,i=";
+        append_int(out, id);
+        out += "\x1b\\";
+    }
+
+    // Frame rows [y0, y1) into pixels_, `stride` bytes a row, RGB or RGBA.
+    void picture(const uint8_t* vram, const uint32_t* rgb, int y0, int y1, bool alpha, int stride) {
+        for (int r = image_row(y0); r < image_row(y1 - 1) + rows_of(y1 - 1); ++r) {
+            uint8_t* dst = pixels_.data() + size_t(r) * size_t(stride);
+            const uint8_t* row = vram + source_row(r) * 320;
             for (int x = 0; x < 320; ++x) {
                 uint32_t c = rgb[row[x]];
                 *dst++ = uint8_t(c >> 16);
@@ -119,6 +225,11 @@ class Kitty : public PictureEncoder {
                 if (alpha) *dst++ = 255;
             }
         }
+    }
+
+    // Sends pixels_ compressed: a whole image placed at the cursor (whole)
+    // or the edit_ of the image shown, its keys after `action`.
+    void send(std::string& out, const char* action, bool alpha, bool whole) {
         uLongf packed_len = compressBound(uLong(pixels_.size()));
         packed_.resize(packed_len);
         if (compress2(packed_.data(), &packed_len, pixels_.data(), uLong(pixels_.size()),
@@ -126,28 +237,35 @@ class Kitty : public PictureEncoder {
             return;
         b64_.clear();
         append_base64(b64_, packed_.data(), packed_len);
-        out += "\x1b[";
-        append_int(out, top_ + 1);
-        out += ';';
-        append_int(out, left_ + 1);
-        out += 'H';
         // The data in chunks of at most 4096 bytes, the keys with the first.
         constexpr size_t kChunk = 4096;
         for (size_t at = 0; at < b64_.size() || at == 0; at += kChunk) {
             bool last = at + kChunk >= b64_.size();
             out += "\x1b_G";
             if (at == 0) {
-                out += alpha ? "a=T,f=32" : "a=T,f=24";
-                out += ",o=z,q=2,C=1,s=";
-                append_int(out, width_);
-                out += ",v=";
-                append_int(out, height_);
-                out += ",i=";
-                append_int(out, kKittyImageId);
-                out += ",p=1,c=";
-                append_int(out, cells_w_);
-                out += ",r=";
-                append_int(out, cells_h_);
+                out += action;
+                out += alpha ? "f=32" : "f=24";
+                out += ",o=z,q=2,i=";
+                append_int(out, id_);
+                if (whole) {
+                    out += ",C=1,s=";
+                    append_int(out, width_);
+                    out += ",v=";
+                    append_int(out, height_);
+                    out += ",p=1,c=";
+                    append_int(out, cells_w_);
+                    out += ",r=";
+                    append_int(out, cells_h_);
+                } else {
+                    out += ",x=";
+                    append_int(out, edit_.x);
+                    out += ",y=";
+                    append_int(out, edit_.y);
+                    out += ",s=";
+                    append_int(out, edit_.w);
+                    out += ",v=";
+                    append_int(out, edit_.h);
+                }
                 out += ',';
             }
             out += last ? "m=0;" : "m=1;";
@@ -157,18 +275,19 @@ class Kitty : public PictureEncoder {
         }
     }
 
-    std::string removal() const override {
-        std::string out = "\x1b_Ga=d,d=I,q=2,i=";
-        append_int(out, kKittyImageId);
-        return out + "\x1b\\";
-    }
+    // The part of the image an edit covers: columns, image rows.
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
 
-  private:
     int scale_ = 0, width_ = 320, height_ = 200, left_ = 0, top_ = 0;
     int cells_w_ = 0, cells_h_ = 0, picture_rows_ = 200;
-    bool full_ = true;
+    int id_ = kKittyImageId;
+    bool full_ = true, frames_ = false;
     uint8_t last_vram_[64000] = {};
     uint32_t last_rgb_[256] = {};
+    uint8_t changed_[64000] = {};
+    Box edit_;
     std::vector<uint8_t> pixels_, packed_;
     std::string b64_;
 };

@@ -14,6 +14,9 @@ namespace pc {
 int sixel_scale(const TermGeometry& g) {
     if (g.cell_w <= 0 || g.cell_h <= 0) return 0;
     int w = g.cols * g.cell_w, h = (g.rows - 1) * g.cell_h - 6;
+    // The terminal's largest image, where it said.
+    if (g.graphic_w > 0) w = std::min(w, g.graphic_w);
+    if (g.graphic_h > 0) h = std::min(h, g.graphic_h);
     int n = std::min(w / 320, h / 240);
     return std::max(0, n);
 }
@@ -36,12 +39,19 @@ TermGeometry with_cell_size(TermGeometry g) {
     return g;
 }
 
-// Sixel graphics. The image is drawn from the upper left corner of the cell
-// the cursor is in; the screen keeps what is drawn until it is drawn over.
-// So the picture is cut into strips one cell row tall, and a frame sends the
-// strips (runs of them) whose pixels changed, each run an image of its own
-// placed at its cell row. Pixels are drawn transparent-background (P2 = 1),
-// so bands reaching below a strip leave the screen as it is.
+// No colour defined in a register yet (colours are 24-bit).
+constexpr uint32_t kUndefined = 0xFF000000u;
+
+// Sixel graphics. An image is drawn from the upper left corner of the cell
+// the cursor is in, in bands of six pixel rows; the screen keeps what is
+// drawn until it is drawn over. Pixels are drawn transparent-background
+// (P2 = 1), so a band left empty (a lone '-') leaves the screen as it is.
+// A frame goes as one image: from the cell row holding the first changed row
+// of the picture to the last changed row, the bands with no change empty;
+// or, when that is no smaller, the whole picture. Where the terminal keeps
+// colour registers from one image to the next (the private-registers mode
+// reset), a register is defined once and again only when its DAC entry
+// changes; elsewhere each image defines the registers it uses.
 class Sixel : public PictureEncoder {
   public:
     PictureKind kind() const override { return PictureKind::Sixel; }
@@ -53,6 +63,8 @@ class Sixel : public PictureEncoder {
         int area_rows = std::max(1, g_.rows - 1);
         width_ = std::min(320 * scale_, g_.cols * g_.cell_w);
         height_ = std::min(240 * scale_, std::max(6, (area_rows * g_.cell_h - 6) / 6 * 6));
+        if (g_.graphic_w > 0) width_ = std::min(width_, g_.graphic_w);
+        if (g_.graphic_h > 0) height_ = std::min(height_, std::max(6, g_.graphic_h / 6 * 6));
         centre_cells(g_, width_, height_, area_rows, left_, top_);
         src_row_.resize(size_t(height_));
         // Each row of the 320 x 240 picture (one frame row in five twice)
@@ -63,10 +75,14 @@ class Sixel : public PictureEncoder {
 
     void invalidate() override { full_ = true; }
 
-    std::string removal() const override { return mode_saved_ ? "\x1b[?80r" : ""; }
+    std::string removal() const override {
+        std::string out = mode_saved_ ? "\x1b[?80r" : "";
+        if (registers_shared_ && g_.private_registers == 1) out += "\x1b[?1070h";
+        return out;
+    }
     void remove(std::string& out) override {
         out += removal();
-        mode_saved_ = false;
+        mode_saved_ = registers_shared_ = false;
     }
 
     void encode(const uint8_t* vram, const uint8_t (*dac)[3], std::string& out) override {
@@ -93,37 +109,64 @@ class Sixel : public PictureEncoder {
         if (full_) {
             out += "\x1b[0m\x1b[2J";
             // Images at the cursor, not at the screen's corner (the mode
-            // saved, for remove() to restore).
+            // saved, for remove() to restore); registers shared by the
+            // images where the terminal can.
             if (!mode_saved_) out += "\x1b[?80s";
             mode_saved_ = true;
             out += "\x1b[?80l";
-            full_ = false;
+            if (g_.private_registers != 0) {
+                out += "\x1b[?1070l";
+                registers_shared_ = true;
+            }
+            std::fill(defined_, defined_ + 256, kUndefined);
         }
         std::memcpy(last_vram_, vram, sizeof last_vram_);
         std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
-        int strips = (height_ + g_.cell_h - 1) / g_.cell_h;
-        auto strip_changed = [&](int k) {
-            int r1 = std::min(height_, (k + 1) * g_.cell_h);
-            for (int r = k * g_.cell_h; r < r1; ++r)
-                if (row_changed[src_row_[size_t(r)]]) return true;
-            return false;
-        };
-        for (int k = 0; k < strips;) {
-            if (!strip_changed(k)) {
-                ++k;
-                continue;
-            }
-            int end = k + 1;
-            while (end < strips && strip_changed(end)) ++end;
-            image(vram, rgb, k * g_.cell_h, std::min(height_, end * g_.cell_h), k, out);
-            k = end;
+        // The picture's rows that changed: the first and the last.
+        int first = -1, last = -1;
+        band_rows_.assign(size_t(height_), 0);
+        for (int r = 0; r < height_; ++r) {
+            bool c = row_changed[src_row_[size_t(r)]];
+            band_rows_[size_t(r)] = c;
+            if (!c) continue;
+            if (first < 0) first = r;
+            last = r;
         }
+        if (first < 0) return;
+        int strip = first / g_.cell_h;
+        int r0 = strip * g_.cell_h;
+        if (full_ || (r0 == 0 && last + 1 == height_)) {
+            full_ = false;
+            image(vram, rgb, 0, height_, 0, false, defined_, out);
+            return;
+        }
+        // Only the changed bands, or, where that is no smaller, the whole.
+        std::copy(defined_, defined_ + 256, part_defined_);
+        part_.clear();
+        image(vram, rgb, r0, last + 1, strip, true, part_defined_, part_);
+        int changed_rows = 0;
+        for (int r = r0; r <= last; ++r) changed_rows += band_rows_[size_t(r)];
+        if (changed_rows * 2 >= height_) {
+            std::copy(defined_, defined_ + 256, whole_defined_);
+            whole_.clear();
+            image(vram, rgb, 0, height_, 0, false, whole_defined_, whole_);
+            if (whole_.size() <= part_.size()) {
+                out += whole_;
+                std::copy(whole_defined_, whole_defined_ + 256, defined_);
+                return;
+            }
+        }
+        out += part_;
+        std::copy(part_defined_, part_defined_ + 256, defined_);
     }
 
   private:
-    // Image rows r0..r1-1 as one sixel image at cell row `strip`.
+    // Picture rows r0..r1-1 as one sixel image at cell row `strip` of the
+    // picture: only the bands holding a changed row (band_rows_) when
+    // `changed_only`, the others left empty. `defined` is what each register
+    // holds for this image (kUndefined: nothing it can count on).
     void image(const uint8_t* vram, const uint32_t* rgb, int r0, int r1, int strip,
-               std::string& out) {
+               bool changed_only, uint32_t* defined, std::string& out) {
         out += "\x1b[";
         append_int(out, top_ + strip + 1);
         out += ';';
@@ -133,16 +176,30 @@ class Sixel : public PictureEncoder {
         out += ';';
         append_int(out, r1 - r0);
         const int src_w = (width_ + scale_ - 1) / scale_;
-        // The colours the image uses, each defined once in it (terminals
-        // keep registers per image or share them; defining them in every
-        // image is right for both).
+        auto band_needed = [&](int b) {
+            if (!changed_only) return true;
+            for (int r = b; r < std::min(b + 6, r1); ++r)
+                if (band_rows_[size_t(r)]) return true;
+            return false;
+        };
+        // The colours the bands sent use, each defined before its first use
+        // (in every image where registers are the image's own).
         bool used[256] = {};
-        for (int r = r0; r < r1; ++r) {
-            const uint8_t* row = vram + src_row_[size_t(r)] * 320;
-            for (int x = 0; x < src_w; ++x) used[row[x]] = true;
+        int last_src = -1;
+        for (int b = r0; b < r1; b += 6) {
+            if (!band_needed(b)) continue;
+            for (int r = b; r < std::min(b + 6, r1); ++r) {
+                int y = src_row_[size_t(r)];
+                if (y == last_src) continue;
+                last_src = y;
+                const uint8_t* row = vram + y * 320;
+                for (int x = 0; x < src_w; ++x) used[row[x]] = true;
+            }
         }
+        if (!registers_shared_) std::fill(defined, defined + 256, kUndefined);
         for (int c = 0; c < 256; ++c) {
-            if (!used[c]) continue;
+            if (!used[c] || defined[c] == rgb[c]) continue;
+            defined[c] = rgb[c];
             out += '#';
             append_int(out, c);
             out += ";2;";
@@ -153,6 +210,7 @@ class Sixel : public PictureEncoder {
         }
         for (int b = r0; b < r1; b += 6) {
             if (b > r0) out += '-';
+            if (!band_needed(b)) continue;
             // The band's six rows as sixel bits per source column.
             int rows = std::min(6, r1 - b);
             uint8_t in_band[256] = {};
@@ -202,9 +260,14 @@ class Sixel : public PictureEncoder {
     TermGeometry g_;
     int scale_ = 1, width_ = 320, height_ = 240, left_ = 0, top_ = 0;
     std::vector<int> src_row_;
-    bool full_ = true, mode_saved_ = false;
+    bool full_ = true, mode_saved_ = false, registers_shared_ = false;
     uint8_t last_vram_[64000] = {};
     uint32_t last_rgb_[256] = {};
+    // What each register holds on the terminal, and the same for the
+    // frame's two candidates.
+    uint32_t defined_[256], part_defined_[256], whole_defined_[256];
+    std::vector<uint8_t> band_rows_;  // the picture's rows that changed
+    std::string part_, whole_;
     uint8_t bits_[256][320];
 };
 

@@ -56,7 +56,8 @@ void append_base64(std::string& out, const uint8_t* data, size_t n) {
 // others transparent, blended onto the image (long runs of zeros, which
 // compress to almost nothing); when most of the picture changed, the whole
 // picture overwritten. The terminal keeps showing the image until an edit is
-// complete. Elsewhere each frame is a whole image under the other of two
+// complete; the image is then placed again where it is, which makes the
+// terminal draw it. Elsewhere each frame is a whole image under the other of two
 // ids, placed where the first is, and the first deleted after it: the
 // terminal never shows the place empty.
 class Kitty : public PictureEncoder {
@@ -157,6 +158,7 @@ class Kitty : public PictureEncoder {
             pixels_.resize(size_t(320) * size_t(picture_rows_) * (padded ? 4 : 3));
             picture(vram, rgb, 0, 200, padded, 320 * (padded ? 4 : 3));
             send(out, "a=f,r=1,X=1,", padded, false);
+            show(out);
             return;
         }
         edit_ = {x0, r0, x1 - x0, r1 - r0};
@@ -177,6 +179,7 @@ class Kitty : public PictureEncoder {
             }
         }
         send(out, "a=f,r=1,", true, false);
+        show(out);
     }
 
     std::string removal() const override {
@@ -204,6 +207,19 @@ class Kitty : public PictureEncoder {
         out += ';';
         append_int(out, left_ + 1);
         out += 'H';
+    }
+
+    // The image placed again where it is: an edit alone does not make the
+    // terminal draw its window anew.
+    void show(std::string& out) const {
+        place(out);
+        out += "\x1b_Ga=p,q=2,C=1,i=";
+        append_int(out, id_);
+        out += ",p=1,c=";
+        append_int(out, cells_w_);
+        out += ",r=";
+        append_int(out, cells_h_);
+        out += "\x1b\\";
     }
 
     static void delete_image(std::string& out, int id) {

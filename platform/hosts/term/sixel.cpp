@@ -42,13 +42,22 @@ TermGeometry with_cell_size(TermGeometry g) {
 // No colour defined in a register yet (colours are 24-bit).
 constexpr uint32_t kUndefined = 0xFF000000u;
 
+// Up to this many runs of changed pixels in the frame's rows, an image of
+// only those pixels costs the terminal least; beyond, the X server's work
+// for the holes between them outweighs it, and whole cell rows are sent
+// (bench/picture_cost.sh: crosswarp and fireworks below, snow 2500 above).
+constexpr int kMostRuns = 2500;
+
 // Sixel graphics. An image is drawn from the upper left corner of the cell
 // the cursor is in, in bands of six pixel rows; the screen keeps what is
 // drawn until it is drawn over. Pixels are drawn transparent-background
 // (P2 = 1), so a band left empty (a lone '-') leaves the screen as it is.
-// A frame goes as one image: from the cell row holding the first changed row
-// of the picture to the last changed row, the bands with no change empty;
-// or, when that is no smaller, the whole picture. Where the terminal keeps
+// A frame goes as one image, from the cell row holding the first changed row
+// of the picture to the last changed row, of only the pixels whose colour
+// changed (the terminal's work follows the change; a band with none is a
+// lone '-'); where the changes are many and scattered, as the runs of cell
+// rows holding them, every pixel drawn, an image a run; where most of the
+// frame changed, as the whole picture. Where the terminal keeps
 // colour registers from one image to the next (the private-registers mode
 // reset), a register is defined once and again only when its DAC entry
 // changes; elsewhere each image defines the registers it uses.
@@ -88,23 +97,33 @@ class Sixel : public PictureEncoder {
     void encode(const uint8_t* vram, const uint8_t (*dac)[3], std::string& out) override {
         uint32_t rgb[256];
         palette_rgb(dac, rgb);
+        // The frame's pixels whose colour changed, and the frame rows
+        // holding them.
         bool row_changed[200];
+        int changed = 0, runs = 0;  // changed pixels, and runs of them in rows
         if (full_) {
             std::fill(row_changed, row_changed + 200, true);
         } else {
-            bool colour_changed[256];
-            bool any_colour = false;
-            for (int i = 0; i < 256; ++i) {
-                colour_changed[i] = rgb[i] != last_rgb_[i];
-                any_colour |= colour_changed[i];
-            }
+            const bool palette = std::memcmp(rgb, last_rgb_, sizeof last_rgb_) != 0;
             for (int y = 0; y < 200; ++y) {
-                const uint8_t* row = vram + y * 320;
-                bool changed = std::memcmp(row, last_vram_ + y * 320, 320) != 0;
-                for (int x = 0; x < 320 && any_colour && !changed; ++x)
-                    changed = colour_changed[row[x]];
-                row_changed[y] = changed;
+                const uint8_t* now = vram + y * 320;
+                const uint8_t* was = last_vram_ + y * 320;
+                uint8_t* mask = changed_ + y * 320;
+                row_changed[y] = false;
+                if (!palette && std::memcmp(now, was, 320) == 0) continue;
+                int n = 0;
+                uint8_t before = 0;
+                for (int x = 0; x < 320; ++x) {
+                    uint8_t c = rgb[now[x]] != last_rgb_[was[x]];
+                    mask[x] = c;
+                    n += c;
+                    runs += c & ~before;
+                    before = c;
+                }
+                row_changed[y] = n > 0;
+                changed += n;
             }
+            if (changed == 0) return;
         }
         if (full_) {
             out += "\x1b[0m\x1b[2J";
@@ -122,51 +141,52 @@ class Sixel : public PictureEncoder {
         }
         std::memcpy(last_vram_, vram, sizeof last_vram_);
         std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
-        // The picture's rows that changed: the first and the last.
-        int first = -1, last = -1;
-        band_rows_.assign(size_t(height_), 0);
-        for (int r = 0; r < height_; ++r) {
-            bool c = row_changed[src_row_[size_t(r)]];
-            band_rows_[size_t(r)] = c;
-            if (!c) continue;
-            if (first < 0) first = r;
-            last = r;
-        }
-        if (first < 0) return;
-        int strip = first / g_.cell_h;
-        int r0 = strip * g_.cell_h;
-        if (full_ || (r0 == 0 && last + 1 == height_)) {
+        if (full_ || changed * 2 > 64000) {
             full_ = false;
-            image(vram, rgb, 0, height_, 0, false, defined_, out);
+            image(vram, rgb, 0, height_, 0, nullptr, defined_, out);
             return;
         }
-        // Only the changed bands, or, where that is no smaller, the whole.
-        std::copy(defined_, defined_ + 256, part_defined_);
-        part_.clear();
-        image(vram, rgb, r0, last + 1, strip, true, part_defined_, part_);
-        int changed_rows = 0;
-        for (int r = r0; r <= last; ++r) changed_rows += band_rows_[size_t(r)];
-        if (changed_rows * 2 >= height_) {
-            std::copy(defined_, defined_ + 256, whole_defined_);
-            whole_.clear();
-            image(vram, rgb, 0, height_, 0, false, whole_defined_, whole_);
-            if (whole_.size() <= part_.size()) {
-                out += whole_;
-                std::copy(whole_defined_, whole_defined_ + 256, defined_);
-                return;
+        if (runs <= kMostRuns) {
+            // From the cell row holding the first changed row to the last
+            // changed row, only the changed pixels drawn.
+            int first = -1, last = -1;
+            for (int r = 0; r < height_; ++r) {
+                if (!row_changed[src_row_[size_t(r)]]) continue;
+                if (first < 0) first = r;
+                last = r;
             }
+            int strip = first / g_.cell_h;
+            image(vram, rgb, strip * g_.cell_h, last + 1, strip, changed_, defined_, out);
+            return;
         }
-        out += part_;
-        std::copy(part_defined_, part_defined_ + 256, defined_);
+        // Many scattered changes: runs of changed cell rows, each an image
+        // of its own with every pixel drawn.
+        const int strips = (height_ + g_.cell_h - 1) / g_.cell_h;
+        auto strip_changed = [&](int k) {
+            for (int r = k * g_.cell_h; r < std::min(height_, (k + 1) * g_.cell_h); ++r)
+                if (row_changed[src_row_[size_t(r)]]) return true;
+            return false;
+        };
+        for (int k = 0; k < strips;) {
+            if (!strip_changed(k)) {
+                ++k;
+                continue;
+            }
+            int end = k + 1;
+            while (end < strips && strip_changed(end)) ++end;
+            image(vram, rgb, k * g_.cell_h, std::min(height_, end * g_.cell_h), k, nullptr,
+                  defined_, out);
+            k = end;
+        }
     }
 
   private:
     // Picture rows r0..r1-1 as one sixel image at cell row `strip` of the
-    // picture: only the bands holding a changed row (band_rows_) when
-    // `changed_only`, the others left empty. `defined` is what each register
-    // holds for this image (kUndefined: nothing it can count on).
+    // picture: every pixel, or only those `mask` marks (per frame pixel),
+    // the others left as the screen has them. `defined` is what each
+    // register holds (kUndefined: nothing it can count on).
     void image(const uint8_t* vram, const uint32_t* rgb, int r0, int r1, int strip,
-               bool changed_only, uint32_t* defined, std::string& out) {
+               const uint8_t* mask, uint32_t* defined, std::string& out) {
         out += "\x1b[";
         append_int(out, top_ + strip + 1);
         out += ';';
@@ -176,25 +196,18 @@ class Sixel : public PictureEncoder {
         out += ';';
         append_int(out, r1 - r0);
         const int src_w = (width_ + scale_ - 1) / scale_;
-        auto band_needed = [&](int b) {
-            if (!changed_only) return true;
-            for (int r = b; r < std::min(b + 6, r1); ++r)
-                if (band_rows_[size_t(r)]) return true;
-            return false;
-        };
-        // The colours the bands sent use, each defined before its first use
-        // (in every image where registers are the image's own).
+        // The colours drawn, each defined before its first use (in every
+        // image where registers are the image's own).
         bool used[256] = {};
         int last_src = -1;
-        for (int b = r0; b < r1; b += 6) {
-            if (!band_needed(b)) continue;
-            for (int r = b; r < std::min(b + 6, r1); ++r) {
-                int y = src_row_[size_t(r)];
-                if (y == last_src) continue;
-                last_src = y;
-                const uint8_t* row = vram + y * 320;
-                for (int x = 0; x < src_w; ++x) used[row[x]] = true;
-            }
+        for (int r = r0; r < r1; ++r) {
+            int y = src_row_[size_t(r)];
+            if (y == last_src) continue;
+            last_src = y;
+            const uint8_t* row = vram + y * 320;
+            const uint8_t* m = mask ? mask + y * 320 : nullptr;
+            for (int x = 0; x < src_w; ++x)
+                if (!m || m[x]) used[row[x]] = true;
         }
         if (!registers_shared_) std::fill(defined, defined + 256, kUndefined);
         for (int c = 0; c < 256; ++c) {
@@ -210,15 +223,18 @@ class Sixel : public PictureEncoder {
         }
         for (int b = r0; b < r1; b += 6) {
             if (b > r0) out += '-';
-            if (!band_needed(b)) continue;
-            // The band's six rows as sixel bits per source column.
+            // The band's six rows as sixel bits per source column, for each
+            // colour drawn in it.
             int rows = std::min(6, r1 - b);
             uint8_t in_band[256] = {};
             int band_colours[256];
             int nb = 0;
             for (int k = 0; k < rows; ++k) {
-                const uint8_t* row = vram + src_row_[size_t(b + k)] * 320;
+                int y = src_row_[size_t(b + k)];
+                const uint8_t* row = vram + y * 320;
+                const uint8_t* m = mask ? mask + y * 320 : nullptr;
                 for (int x = 0; x < src_w; ++x) {
+                    if (m && !m[x]) continue;
                     uint8_t c = row[x];
                     if (!in_band[c]) {
                         in_band[c] = 1;
@@ -263,11 +279,8 @@ class Sixel : public PictureEncoder {
     bool full_ = true, mode_saved_ = false, registers_shared_ = false;
     uint8_t last_vram_[64000] = {};
     uint32_t last_rgb_[256] = {};
-    // What each register holds on the terminal, and the same for the
-    // frame's two candidates.
-    uint32_t defined_[256], part_defined_[256], whole_defined_[256];
-    std::vector<uint8_t> band_rows_;  // the picture's rows that changed
-    std::string part_, whole_;
+    uint32_t defined_[256];        // what each register holds on the terminal
+    uint8_t changed_[64000] = {};  // the frame's pixels whose colour changed
     uint8_t bits_[256][320];
 };
 

@@ -54,10 +54,10 @@ void append_base64(std::string& out, const uint8_t* data, size_t n) {
 // in place (TermGeometry::kitty_frames), a frame goes as an edit of it: the
 // box around the pixels whose colour changed, those pixels opaque and the
 // others transparent, blended onto the image (long runs of zeros, which
-// compress to almost nothing); when most of the picture changed, the whole
-// picture overwritten. The terminal keeps showing the image until an edit is
-// complete; the image is then placed again where it is, which makes the
-// terminal draw it. Elsewhere each frame is a whole image under the other of two
+// compress to almost nothing), or the whole picture overwritten where that
+// is smaller (changes all over it). The terminal keeps showing the image
+// until an edit is complete; the image is then placed again where it is,
+// which makes the terminal draw it. Elsewhere each frame is a whole image under the other of two
 // ids, placed where the first is, and the first deleted after it: the
 // terminal never shows the place empty.
 class Kitty : public PictureEncoder {
@@ -105,80 +105,95 @@ class Kitty : public PictureEncoder {
         palette_rgb(dac, rgb);
         // The box of frame pixels whose colour changed: columns [x0, x1),
         // frame rows [y0, y1).
-        int x0 = 320, x1 = 0, y0 = 200, y1 = 0, changed = 0;
+        int x0 = 320, x1 = 0, y0 = 200, y1 = 0;
         if (!full_) {
+            const bool palette = std::memcmp(rgb, last_rgb_, sizeof last_rgb_) != 0;
             for (int y = 0; y < 200; ++y) {
                 const uint8_t* now = vram + y * 320;
                 const uint8_t* was = last_vram_ + y * 320;
-                int first = -1, last = -1;
-                for (int x = 0; x < 320; ++x) {
-                    bool c = rgb[now[x]] != last_rgb_[was[x]];
-                    changed_[y * 320 + x] = c;
-                    if (!c) continue;
-                    if (first < 0) first = x;
-                    last = x;
-                    ++changed;
+                uint8_t* mask = changed_ + y * 320;
+                if (!palette && std::memcmp(now, was, 320) == 0) {
+                    std::memset(mask, 0, 320);
+                    continue;
                 }
-                if (first < 0) continue;
+                if (palette)
+                    for (int x = 0; x < 320; ++x) mask[x] = rgb[now[x]] != last_rgb_[was[x]];
+                else
+                    for (int x = 0; x < 320; ++x) mask[x] = now[x] != was[x];
+                int first = 0, last = 319;
+                while (first < 320 && !mask[first]) ++first;
+                if (first == 320) continue;
+                while (!mask[last]) --last;
                 x0 = std::min(x0, first);
                 x1 = std::max(x1, last + 1);
                 y0 = std::min(y0, y);
                 y1 = y + 1;
             }
-            if (changed == 0) return;
+            if (x1 == 0) return;
         }
         std::memcpy(last_vram_, vram, sizeof last_vram_);
         std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
         const bool padded = width_ > 320 || height_ > picture_rows_;
-        if (full_) {
-            out += "\x1b[0m\x1b[2J";
-            full_ = false;
-            place(out);
-            pixels_.assign(size_t(width_) * size_t(height_) * (padded ? 4 : 3), 0);
-            picture(vram, rgb, 0, 200, padded, width_ * (padded ? 4 : 3));
-            send(out, "a=T,", padded, true);
-            return;
-        }
-        if (!frames_) {
-            // The whole image under the other id, then the shown one deleted.
+        const int bpp = padded ? 4 : 3;
+        if (full_ || !frames_) {
             int old = id_;
-            id_ = id_ == kKittyImageId ? kKittyImageId + 1 : kKittyImageId;
+            if (full_) {
+                out += "\x1b[0m\x1b[2J";
+            } else {
+                // The whole image under the other id, then the shown one
+                // deleted.
+                id_ = id_ == kKittyImageId ? kKittyImageId + 1 : kKittyImageId;
+            }
             place(out);
-            pixels_.assign(size_t(width_) * size_t(height_) * (padded ? 4 : 3), 0);
-            picture(vram, rgb, 0, 200, padded, width_ * (padded ? 4 : 3));
-            send(out, "a=T,", padded, true);
-            delete_image(out, old);
+            pixels_.assign(size_t(width_) * size_t(height_) * size_t(bpp), 0);
+            picture(vram, rgb, padded, width_ * bpp);
+            pack(b64_);
+            whole_bytes_ = b64_.size();
+            send(out, "a=T,", padded, true, b64_);
+            if (!full_) delete_image(out, old);
+            full_ = false;
             return;
         }
-        // The box's rows in the image.
-        const int r0 = image_row(y0), r1 = image_row(y1 - 1) + rows_of(y1 - 1);
-        if (changed * 4 > 320 * 200 * 3) {
-            // Most of it: the whole picture, overwriting.
-            edit_ = {0, 0, 320, picture_rows_};
-            pixels_.resize(size_t(320) * size_t(picture_rows_) * (padded ? 4 : 3));
-            picture(vram, rgb, 0, 200, padded, 320 * (padded ? 4 : 3));
-            send(out, "a=f,r=1,X=1,", padded, false);
-            show(out);
-            return;
+        // The edit: the box around the changed pixels, or the whole picture
+        // overwritten, whichever is smaller. While the whole is, the box is
+        // tried only every eighth frame.
+        const bool box = !prefer_whole_ || ++whole_frames_ % 8 == 0;
+        if (box) {
+            const int r0 = image_row(y0), r1 = image_row(y1 - 1) + rows_of(y1 - 1);
+            edit_ = {x0, r0, x1 - x0, r1 - r0};
+            const size_t stride = size_t(x1 - x0) * 4;
+            pixels_.assign(stride * size_t(r1 - r0), 0);
+            for (int r = r0; r < r1; ++r) {
+                int y = source_row(r);
+                uint8_t* dst = pixels_.data() + size_t(r - r0) * stride;
+                const uint8_t* row = vram + y * 320;
+                const uint8_t* c = changed_ + y * 320;
+                for (int x = x0; x < x1; ++x, dst += 4) {
+                    if (!c[x]) continue;
+                    uint32_t v = rgb[row[x]];
+                    dst[0] = uint8_t(v >> 16);
+                    dst[1] = uint8_t(v >> 8);
+                    dst[2] = uint8_t(v);
+                    dst[3] = 255;
+                }
+            }
+            pack(b64_);
         }
-        edit_ = {x0, r0, x1 - x0, r1 - r0};
-        const size_t stride = size_t(x1 - x0) * 4;
-        pixels_.assign(stride * size_t(r1 - r0), 0);
-        for (int r = r0; r < r1; ++r) {
-            int y = source_row(r);
-            uint8_t* dst = pixels_.data() + size_t(r - r0) * stride;
-            const uint8_t* row = vram + y * 320;
-            const uint8_t* c = changed_ + y * 320;
-            for (int x = x0; x < x1; ++x, dst += 4) {
-                if (!c[x]) continue;
-                uint32_t v = rgb[row[x]];
-                dst[0] = uint8_t(v >> 16);
-                dst[1] = uint8_t(v >> 8);
-                dst[2] = uint8_t(v);
-                dst[3] = 255;
+        if (!box || b64_.size() > whole_bytes_) {
+            pixels_.resize(size_t(320) * size_t(picture_rows_) * size_t(bpp));
+            picture(vram, rgb, padded, 320 * bpp);
+            pack(whole_b64_);
+            whole_bytes_ = whole_b64_.size();
+            if (!box || whole_b64_.size() < b64_.size()) {
+                prefer_whole_ = true;
+                edit_ = {0, 0, 320, picture_rows_};
+                send(out, "a=f,r=1,X=1,", padded, false, whole_b64_);
+                show(out);
+                return;
             }
         }
-        send(out, "a=f,r=1,", true, false);
+        prefer_whole_ = false;
+        send(out, "a=f,r=1,", true, false, b64_);
         show(out);
     }
 
@@ -228,9 +243,9 @@ class Kitty : public PictureEncoder {
         out += "\x1b\\";
     }
 
-    // Frame rows [y0, y1) into pixels_, `stride` bytes a row, RGB or RGBA.
-    void picture(const uint8_t* vram, const uint32_t* rgb, int y0, int y1, bool alpha, int stride) {
-        for (int r = image_row(y0); r < image_row(y1 - 1) + rows_of(y1 - 1); ++r) {
+    // The picture into pixels_, `stride` bytes a row, RGB or RGBA.
+    void picture(const uint8_t* vram, const uint32_t* rgb, bool alpha, int stride) {
+        for (int r = 0; r < picture_rows_; ++r) {
             uint8_t* dst = pixels_.data() + size_t(r) * size_t(stride);
             const uint8_t* row = vram + source_row(r) * 320;
             for (int x = 0; x < 320; ++x) {
@@ -243,20 +258,26 @@ class Kitty : public PictureEncoder {
         }
     }
 
-    // Sends pixels_ compressed: a whole image placed at the cursor (whole)
-    // or the edit_ of the image shown, its keys after `action`.
-    void send(std::string& out, const char* action, bool alpha, bool whole) {
+    // pixels_ compressed, in base64.
+    void pack(std::string& b64) {
         uLongf packed_len = compressBound(uLong(pixels_.size()));
         packed_.resize(packed_len);
+        b64.clear();
         if (compress2(packed_.data(), &packed_len, pixels_.data(), uLong(pixels_.size()),
                       Z_BEST_SPEED) != Z_OK)
             return;
-        b64_.clear();
-        append_base64(b64_, packed_.data(), packed_len);
+        append_base64(b64, packed_.data(), packed_len);
+    }
+
+    // Sends b64 (pack()): a whole image placed at the cursor (whole) or the
+    // edit_ of the image shown, its keys after `action`.
+    void send(std::string& out, const char* action, bool alpha, bool whole,
+              const std::string& b64) const {
+        if (b64.empty()) return;
         // The data in chunks of at most 4096 bytes, the keys with the first.
         constexpr size_t kChunk = 4096;
-        for (size_t at = 0; at < b64_.size() || at == 0; at += kChunk) {
-            bool last = at + kChunk >= b64_.size();
+        for (size_t at = 0; at < b64.size(); at += kChunk) {
+            bool last = at + kChunk >= b64.size();
             out += "\x1b_G";
             if (at == 0) {
                 out += action;
@@ -285,9 +306,8 @@ class Kitty : public PictureEncoder {
                 out += ',';
             }
             out += last ? "m=0;" : "m=1;";
-            out.append(b64_, at, std::min(kChunk, b64_.size() - at));
+            out.append(b64, at, std::min(kChunk, b64.size() - at));
             out += "\x1b\\";
-            if (b64_.empty()) break;
         }
     }
 
@@ -305,7 +325,10 @@ class Kitty : public PictureEncoder {
     uint8_t changed_[64000] = {};
     Box edit_;
     std::vector<uint8_t> pixels_, packed_;
-    std::string b64_;
+    std::string b64_, whole_b64_;
+    size_t whole_bytes_ = 0;  // the whole picture's size when last packed
+    bool prefer_whole_ = false;
+    unsigned whole_frames_ = 0;
 };
 
 }  // namespace

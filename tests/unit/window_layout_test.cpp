@@ -205,4 +205,52 @@ TEST(PictureScaler, BarsAreBlackAndPixelsInsideAreThePalette) {
     for (int y = 32; y < 992; ++y) ASSERT_EQ(s.px[size_t(y) * 1280 + 7], 0xFF8204u) << y;
 }
 
+TEST(PictureScaler, TheRectanglesSentFollowScatteredChanges) {
+    // Stars all over a black sky: 300 single pixels change. What is sent
+    // is a few output pixels around each (its scaled block and the blended
+    // edge), never the rows between them, and every changed pixel is in it.
+    struct Case {
+        int w, h;
+    } cases[] = {{960, 720}, {1920, 1440}, {1280, 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        pc::PictureLayout l = pc::picture_layout(c.w, c.h, PictureFit::Fit);
+        pc::Frame sky;
+        std::memset(sky.pixels, 0, sizeof sky.pixels);
+        for (int i = 0; i < 256; ++i)
+            sky.dac[i][0] = sky.dac[i][1] = sky.dac[i][2] = uint8_t(i / 4);
+        pc::Frame stars = sky;
+        std::mt19937 rng(7);
+        for (int i = 0; i < 300; ++i) stars.pixels[rng() % 64000] = uint8_t(100 + i % 100);
+        Surface s(c.w, c.h), fresh(c.w, c.h);
+        pc::PictureScaler a, b;
+        a.configure(l, c.w, c.h, 16, 8, 0);
+        b.configure(l, c.w, c.h, 16, 8, 0);
+        std::vector<pc::PictureRect> rects;
+        a.draw(sky, s.px.data(), c.w * 4, false, rects);
+        std::vector<uint32_t> before = s.px;
+        rects.clear();
+        a.draw(stars, s.px.data(), c.w * 4, false, rects);
+        std::vector<pc::PictureRect> full;
+        b.draw(stars, fresh.px.data(), c.w * 4, false, full);
+        EXPECT_EQ(s.px, fresh.px) << "the update differs from a full draw";
+        // A source pixel covers (w / 320 + 1) x (h / 200 + 1) output pixels
+        // at most; a rectangle may take in about 1024 pixels more.
+        long block = long(c.w / 320 + 2) * (c.h / 200 + 2);
+        long area = 0;
+        for (const pc::PictureRect& r : rects) area += long(r.w) * r.h;
+        EXPECT_LE(area, 300 * (block + 1024)) << rects.size() << " rectangles";
+        EXPECT_LT(area, long(l.rect.w) * l.rect.h / 4);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                size_t i = size_t(y) * size_t(c.w) + size_t(x);
+                if (before[i] == s.px[i]) continue;
+                bool inside = false;
+                for (const pc::PictureRect& r : rects)
+                    inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                ASSERT_TRUE(inside) << "changed pixel " << x << "," << y << " not sent";
+            }
+    }
+}
+
 }  // namespace

@@ -40,9 +40,9 @@ bool take_answer(const EscapeToken& t, TermAnswers& a, std::vector<int>& p) {
         return true;
     }
     // CSI ? 2 ; 0 ; W ; H S: the largest sixel image (status 0: read).
-    if (t.final == 'S' && t.prefix == '?' && csi_numbers(t.params, p) && p.size() == 4 &&
+    if (t.final == 'S' && t.prefix == '?' && csi_numbers(t.params, p) && p.size() >= 2 &&
         p[0] == 2) {
-        if (p[1] == 0 && p[2] > 0 && p[3] > 0) {
+        if (p.size() == 4 && p[1] == 0 && p[2] > 0 && p[3] > 0) {
             a.graphic_w = p[2];
             a.graphic_h = p[3];
         }

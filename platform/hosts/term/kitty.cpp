@@ -155,9 +155,11 @@ class Kitty : public PictureEncoder {
             return;
         }
         // The edit: the box around the changed pixels, or the whole picture
-        // overwritten, whichever is smaller. While the whole is, the box is
-        // tried only every eighth frame.
-        const bool box = !prefer_whole_ || ++whole_frames_ % 8 == 0;
+        // overwritten, whichever is smaller. While the whole is, a box of
+        // more than a quarter of the picture is tried only every eighth
+        // frame.
+        const long box_area = long(x1 - x0) * (y1 - y0);
+        const bool box = !prefer_whole_ || box_area * 4 < 320 * 200 || ++whole_frames_ % 8 == 0;
         if (box) {
             const int r0 = image_row(y0), r1 = image_row(y1 - 1) + rows_of(y1 - 1);
             edit_ = {x0, r0, x1 - x0, r1 - r0};

@@ -12,7 +12,9 @@
 # Terminals of 120 x 40 cells of 10 x 20 pixels; windows of 960 x 720 and
 # 1920 x 1440. MODE13_BENCH_CASES chooses the cases, '|'-separated, each
 # "KIND PROGRAM [ARGUMENTS]" with KIND one of kitty, sixel, sextants,
-# quadrants, halfblocks, window960, window1920.
+# quadrants, halfblocks, window960, window1920; or "floor TERMINAL" (kitty
+# or xterm): no picture at all, a number counting up 35 times a second,
+# which is what the terminal costs to draw its window anew that often.
 set -u
 seconds=20
 if [[ "${1:-}" == "-s" ]]; then
@@ -33,7 +35,8 @@ for t in Xvfb xterm kitty; do
 done
 command -v Xvfb >/dev/null || exit 77
 
-default_cases="kitty snow 2500|kitty fireworks 5 90|kitty crosswarp"
+default_cases="floor kitty|floor xterm"
+default_cases+="|kitty snow 2500|kitty fireworks 5 90|kitty crosswarp"
 default_cases+="|sixel snow 2500|sixel fireworks 5 90|sixel crosswarp"
 for k in sextants quadrants halfblocks; do default_cases+="|$k snow 2500|$k crosswarp"; done
 for w in window960 window1920; do default_cases+="|$w crosswarp|$w voidglide|$w snow 2500"; done
@@ -80,6 +83,11 @@ start_one() {
     local prog="$bin/$1"
     shift
     local run="echo \$\$ >$dir/pid; exec $prog $* --term --term-picture=$kind 2>$dir/err"
+    if [[ $kind == floor ]]; then
+        kind="$(basename "$prog")"
+        [[ $kind == xterm ]] && kind=halfblocks
+        run="echo \$\$ >$dir/pid; printf '\\e[?25l'; while :; do printf '\\r%d' \$((n++)); sleep 0.0286; done"
+    fi
     term_pid[i]=""
     case "$kind" in
         kitty)
@@ -119,6 +127,7 @@ for entry in "${cases[@]}"; do
     kind="${words[0]}"
     case "$kind" in
         kitty) command -v kitty >/dev/null || continue ;;
+        floor) command -v "${words[1]}" >/dev/null || continue ;;
         window*) ;;
         *) command -v xterm >/dev/null || continue ;;
     esac

@@ -111,19 +111,20 @@ class Kitty : public PictureEncoder {
             for (int y = 0; y < 200; ++y) {
                 const uint8_t* now = vram + y * 320;
                 const uint8_t* was = last_vram_ + y * 320;
-                uint8_t* mask = changed_ + y * 320;
-                if (!palette && std::memcmp(now, was, 320) == 0) {
-                    std::memset(mask, 0, 320);
-                    continue;
+                if (!palette && std::memcmp(now, was, 320) == 0) continue;
+                if (!frames_) {
+                    // A whole image follows: that something changed is enough.
+                    x0 = 0;
+                    x1 = 320;
+                    break;
                 }
-                if (palette)
-                    for (int x = 0; x < 320; ++x) mask[x] = rgb[now[x]] != last_rgb_[was[x]];
-                else
-                    for (int x = 0; x < 320; ++x) mask[x] = now[x] != was[x];
+                auto differs = [&](int x) {
+                    return palette ? rgb[now[x]] != last_rgb_[was[x]] : now[x] != was[x];
+                };
                 int first = 0, last = 319;
-                while (first < 320 && !mask[first]) ++first;
+                while (first < 320 && !differs(first)) ++first;
                 if (first == 320) continue;
-                while (!mask[last]) --last;
+                while (!differs(last)) --last;
                 x0 = std::min(x0, first);
                 x1 = std::max(x1, last + 1);
                 y0 = std::min(y0, y);
@@ -131,11 +132,11 @@ class Kitty : public PictureEncoder {
             }
             if (x1 == 0) return;
         }
-        std::memcpy(last_vram_, vram, sizeof last_vram_);
-        std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
         const bool padded = width_ > 320 || height_ > picture_rows_;
         const int bpp = padded ? 4 : 3;
         if (full_ || !frames_) {
+            std::memcpy(last_vram_, vram, sizeof last_vram_);
+            std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
             int old = id_;
             if (full_) {
                 out += "\x1b[0m\x1b[2J";
@@ -156,10 +157,10 @@ class Kitty : public PictureEncoder {
         }
         // The edit: the box around the changed pixels, or the whole picture
         // overwritten, whichever is smaller. While the whole is, a box of
-        // more than a quarter of the picture is tried only every eighth
+        // more than a quarter of the picture is tried only every 32nd
         // frame.
         const long box_area = long(x1 - x0) * (y1 - y0);
-        const bool box = !prefer_whole_ || box_area * 4 < 320 * 200 || ++whole_frames_ % 8 == 0;
+        const bool box = !prefer_whole_ || box_area * 4 < 320 * 200 || ++whole_frames_ % 32 == 0;
         if (box) {
             const int r0 = image_row(y0), r1 = image_row(y1 - 1) + rows_of(y1 - 1);
             edit_ = {x0, r0, x1 - x0, r1 - r0};
@@ -169,10 +170,10 @@ class Kitty : public PictureEncoder {
                 int y = source_row(r);
                 uint8_t* dst = pixels_.data() + size_t(r - r0) * stride;
                 const uint8_t* row = vram + y * 320;
-                const uint8_t* c = changed_ + y * 320;
+                const uint8_t* was = last_vram_ + y * 320;
                 for (int x = x0; x < x1; ++x, dst += 4) {
-                    if (!c[x]) continue;
                     uint32_t v = rgb[row[x]];
+                    if (v == last_rgb_[was[x]]) continue;
                     dst[0] = uint8_t(v >> 16);
                     dst[1] = uint8_t(v >> 8);
                     dst[2] = uint8_t(v);
@@ -181,6 +182,8 @@ class Kitty : public PictureEncoder {
             }
             pack(b64_);
         }
+        std::memcpy(last_vram_, vram, sizeof last_vram_);
+        std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
         if (!box || b64_.size() > whole_bytes_) {
             pixels_.resize(size_t(320) * size_t(picture_rows_) * size_t(bpp));
             picture(vram, rgb, padded, 320 * bpp);
@@ -324,7 +327,6 @@ class Kitty : public PictureEncoder {
     bool full_ = true, frames_ = false;
     uint8_t last_vram_[64000] = {};
     uint32_t last_rgb_[256] = {};
-    uint8_t changed_[64000] = {};
     Box edit_;
     std::vector<uint8_t> pixels_, packed_;
     std::string b64_, whole_b64_;

@@ -39,6 +39,26 @@ TermGeometry with_cell_size(TermGeometry g) {
     return g;
 }
 
+// Calls f(x) for each x < n that m marks (every x when m is null), the
+// unmarked ones passed over a word of 8 at a time.
+template <class F>
+void each_pixel(const uint8_t* m, int n, F f) {
+    int x = 0;
+    if (!m) {
+        for (; x < n; ++x) f(x);
+        return;
+    }
+    for (; x + 8 <= n; x += 8) {
+        uint64_t w;
+        std::memcpy(&w, m + x, 8);
+        if (w == 0) continue;
+        for (int k = 0; k < 8; ++k)
+            if (m[x + k]) f(x + k);
+    }
+    for (; x < n; ++x)
+        if (m[x]) f(x);
+}
+
 // No colour defined in a register yet (colours are 24-bit).
 constexpr uint32_t kUndefined = 0xFF000000u;
 
@@ -111,14 +131,15 @@ class Sixel : public PictureEncoder {
                 uint8_t* mask = changed_ + y * 320;
                 row_changed[y] = false;
                 if (!palette && std::memcmp(now, was, 320) == 0) continue;
-                int n = 0;
-                uint8_t before = 0;
-                for (int x = 0; x < 320; ++x) {
-                    uint8_t c = rgb[now[x]] != last_rgb_[was[x]];
-                    mask[x] = c;
-                    n += c;
-                    runs += c & ~before;
-                    before = c;
+                if (palette)
+                    for (int x = 0; x < 320; ++x) mask[x] = rgb[now[x]] != last_rgb_[was[x]];
+                else
+                    for (int x = 0; x < 320; ++x) mask[x] = now[x] != was[x];
+                int n = mask[0];
+                runs += mask[0];
+                for (int x = 1; x < 320; ++x) {
+                    n += mask[x];
+                    runs += mask[x] > mask[x - 1];
                 }
                 row_changed[y] = n > 0;
                 changed += n;
@@ -206,8 +227,7 @@ class Sixel : public PictureEncoder {
             last_src = y;
             const uint8_t* row = vram + y * 320;
             const uint8_t* m = mask ? mask + y * 320 : nullptr;
-            for (int x = 0; x < src_w; ++x)
-                if (!m || m[x]) used[row[x]] = true;
+            each_pixel(m, src_w, [&](int x) { used[row[x]] = true; });
         }
         if (!registers_shared_) std::fill(defined, defined + 256, kUndefined);
         for (int c = 0; c < 256; ++c) {
@@ -233,8 +253,7 @@ class Sixel : public PictureEncoder {
                 int y = src_row_[size_t(b + k)];
                 const uint8_t* row = vram + y * 320;
                 const uint8_t* m = mask ? mask + y * 320 : nullptr;
-                for (int x = 0; x < src_w; ++x) {
-                    if (m && !m[x]) continue;
+                each_pixel(m, src_w, [&](int x) {
                     uint8_t c = row[x];
                     if (!in_band[c]) {
                         in_band[c] = 1;
@@ -242,7 +261,7 @@ class Sixel : public PictureEncoder {
                         std::memset(bits_[c], 0, size_t(src_w));
                     }
                     bits_[c][x] |= uint8_t(1 << k);
-                }
+                });
             }
             for (int i = 0; i < nb; ++i) {
                 int c = band_colours[i];

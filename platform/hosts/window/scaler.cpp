@@ -17,6 +17,9 @@ namespace {
 // A rectangle more costs the X server (and our side of the connection) about
 // as much as sending this many pixels more (bench/picture_cost.sh).
 constexpr long kRectPixels = 1024;
+// More rectangles than this in a frame cost more than the pixels between
+// them: they are then joined more freely.
+constexpr size_t kMostRects = 300;
 
 // a and b mixed, b counting w / 256, in each of the four bytes.
 inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
@@ -214,12 +217,20 @@ void PictureScaler::draw(const Frame& f, uint32_t* pixels, int pitch, bool all,
                            uint32_t(t.weight));
         }
     }
-    if (!whole) rectangles(changed);
+    if (!whole) {
+        // Many rectangles: joined more freely, until they are few.
+        size_t before = changed.size();
+        for (long join = kRectPixels;; join *= 4) {
+            changed.resize(before);
+            rectangles(changed, join);
+            if (changed.size() - before <= kMostRects || join > long(r.w) * r.h) break;
+        }
+    }
     if (whole) changed.push_back({0, 0, w_, h_});
     drawn_ = true;
 }
 
-void PictureScaler::rectangles(std::vector<PictureRect>& changed) {
+void PictureScaler::rectangles(std::vector<PictureRect>& changed, long join) {
     // Each source row's runs over the output rows that show it (its own and
     // the blended ones at its edges): runs whose gap costs less than a
     // rectangle joined, and each carried on into the next source row's
@@ -232,7 +243,7 @@ void PictureScaler::rectangles(std::vector<PictureRect>& changed) {
         band_spans_.clear();
         if (h > 0)
             for (const Span& sp : spans_[s]) {
-                if (!band_spans_.empty() && long(sp.c0 - band_spans_.back().c1) * h <= kRectPixels)
+                if (!band_spans_.empty() && long(sp.c0 - band_spans_.back().c1) * h <= join)
                     band_spans_.back().c1 = sp.c1;
                 else
                     band_spans_.push_back(sp);
@@ -255,7 +266,7 @@ void PictureScaler::rectangles(std::vector<PictureRect>& changed) {
                 // Spans further right that the rectangle would take in too
                 // stay apart instead.
                 bool next_inside = i + 1 < band_spans_.size() && band_spans_[i + 1].c0 < x1;
-                if (!next_inside && grown - apart <= kRectPixels) {
+                if (!next_inside && grown - apart <= join) {
                     next_open_.push_back({x0, o.y, x1 - x0, bottom - o.y});
                     ++k;
                     continue;

@@ -35,8 +35,9 @@ class PictureScaler {
     struct Span {
         int c0, c1;  // output columns
     };
-    // The rectangles to send for what was drawn.
-    void rectangles(std::vector<PictureRect>& changed);
+    // The rectangles to send for what was drawn, runs joined where that
+    // takes in at most `join` pixels more.
+    void rectangles(std::vector<PictureRect>& changed, long join);
 
     PictureLayout layout_;
     int w_ = 0, h_ = 0;

@@ -135,20 +135,16 @@ for entry in "${cases[@]}"; do
     for i in "${!bins[@]}"; do start_one "$i" "${words[@]}"; done
     sleep 3
     declare -a p0 t0 x0 w0 p1 t1 x1 w1
-    for i in "${!bins[@]}"; do
-        p0[i]="$(cpu_ticks "${prog_pid[i]}")"
-        t0[i]="$([[ -n "${term_pid[i]}" ]] && cpu_ticks "${term_pid[i]}" || echo 0)"
-        x0[i]="$(cpu_ticks "${xvfb_pid[i]}")"
-        w0[i]="$(written "${prog_pid[i]}")"
-    done
+    # reading I: "program terminal X-server written" of build I now.
+    reading() {
+        local t=0
+        [[ -n "${term_pid[$1]}" ]] && t="$(cpu_ticks "${term_pid[$1]}")"
+        echo "$(cpu_ticks "${prog_pid[$1]}") $t $(cpu_ticks "${xvfb_pid[$1]}") $(written "${prog_pid[$1]}")"
+    }
+    for i in "${!bins[@]}"; do read -r "p0[i]" "t0[i]" "x0[i]" "w0[i]" <<<"$(reading "$i")"; done
     s0="$(date +%s.%N)"
     sleep "$seconds"
-    for i in "${!bins[@]}"; do
-        p1[i]="$(cpu_ticks "${prog_pid[i]}")"
-        t1[i]="$([[ -n "${term_pid[i]}" ]] && cpu_ticks "${term_pid[i]}" || echo 0)"
-        x1[i]="$(cpu_ticks "${xvfb_pid[i]}")"
-        w1[i]="$(written "${prog_pid[i]}")"
-    done
+    for i in "${!bins[@]}"; do read -r "p1[i]" "t1[i]" "x1[i]" "w1[i]" <<<"$(reading "$i")"; done
     s1="$(date +%s.%N)"
     for i in "${!bins[@]}"; do
         kill -0 "${prog_pid[i]}" 2>/dev/null || echo "  (${labels[i]}: the program ended early: $(head -c 300 "$tmp/$i/err"))"

@@ -167,6 +167,20 @@ check_gone() {
 
 xterm_opts=(-geometry 120x50)
 
+# The program ended by SIGTERM, its picture gone, the terminal closed.
+end_run() {
+    kill "$prog_pid" 2>/dev/null
+    check_gone "$1"
+    close_terminal
+}
+
+# The terminal's window closed.
+close_terminal() {
+    kill "$term_pid" 2>/dev/null
+    wait "$term_pid" 2>/dev/null
+    term_pid=""
+}
+
 # The box of pixels not in the background colour in a screenshot: "W H".
 picture_box() {
     convert "$1" -bordercolor "$bg" -border 1 -trim -format '%w %h' info: 2>/dev/null
@@ -192,9 +206,7 @@ for which in xterm kitty; do
     xdotool key --window "$wid" Escape 2>/dev/null
     xdotool key Escape
     check_gone "$which-voidglide"
-    kill "$term_pid" 2>/dev/null
-    wait "$term_pid" 2>/dev/null
-    term_pid=""
+    close_terminal
 
     # snow, one flake on the four shelves, never quite still: snapshots every
     # 5 ms (a refresh is 14.3 ms) from 5 s on, the program stopped once it
@@ -220,9 +232,7 @@ for which in xterm kitty; do
     kill -TERM "$prog_pid"
     kill -CONT "$prog_pid"
     check_gone "$which-snow"
-    kill "$term_pid" 2>/dev/null
-    wait "$term_pid" 2>/dev/null
-    term_pid=""
+    close_terminal
 done
 
 # kitty, frames that change all the time (snow 2500, crosswarp): 30
@@ -252,11 +262,7 @@ if ((have_kitty)); then
         ((${#seen[@]} >= 10)) || fail "kitty $run: the picture stands still (${#seen[@]} different of 30)"
         echo "kitty $run: the picture in all 30 screenshots, ${#seen[@]} of them different"
         unset seen
-        kill "$prog_pid" 2>/dev/null
-        check_gone "kitty-${words[0]}"
-        kill "$term_pid" 2>/dev/null
-        wait "$term_pid" 2>/dev/null
-        term_pid=""
+        end_run "kitty-${words[0]}"
     done
 fi
 
@@ -269,10 +275,6 @@ if ((have_xterm)); then
     start_in xterm "$bin/voidglide" "'--input=p1 key -'" --snap=t1500 --speed=2
     shoot xterm-outline-voidglide t1500
     check_picture xterm-outline-voidglide t1500
-    kill "$prog_pid" 2>/dev/null
-    check_gone xterm-outline-voidglide
-    kill "$term_pid" 2>/dev/null
-    wait "$term_pid" 2>/dev/null
-    term_pid=""
+    end_run xterm-outline-voidglide
 fi
 echo "PASS"

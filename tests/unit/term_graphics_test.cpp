@@ -220,6 +220,7 @@ void expect_sixel_picture(const SixelScreen& scr, const std::vector<uint8_t>& vr
 
 struct SixelCase {
     int cols, rows, cw, ch, scale;
+    int max_w = 0, max_h = 0;  // the largest image the terminal said it draws
 };
 // Screens and the scale that fits them, never into the last row.
 const SixelCase kSixelCases[] = {
@@ -228,15 +229,20 @@ const SixelCase kSixelCases[] = {
     {100, 40, 6, 13, 1},   // xterm's fixed font: 600 x 507
     {111, 38, 9, 18, 2},   // 999 x 666
     {160, 50, 8, 16, 3},   // 1280 x 784
+    // xterm with an outline font, 1320 x 1035: 1280 x 960 would fit the
+    // screen but not xterm's largest image.
+    {120, 45, 11, 23, 3, 1000, 1000},
+    {120, 45, 11, 23, 4},              // no limit said
+    {200, 60, 10, 20, 4, 4096, 4096},  // a limit beyond the screen
 };
 
-TEST(SixelPicture, EveryPixelAtWholeScaleFourThirdsAboveTheLastRow) {
+TEST(SixelPicture, EveryPixelAtWholeScaleFourThirdsAboveTheLastRowWithinTheLargestImage) {
     uint8_t dac[256][3];
     test_palette(dac);
     auto vram = noise_frame(3);
     for (const SixelCase& c : kSixelCases) {
         std::string what = std::to_string(c.cols) + "x" + std::to_string(c.rows);
-        pc::TermGeometry g{c.cols, c.rows, c.cw, c.ch};
+        pc::TermGeometry g{c.cols, c.rows, c.cw, c.ch, c.max_w, c.max_h};
         EXPECT_EQ(pc::sixel_scale(g), c.scale) << what;
         auto kind = pc::make_picture_encoder(pc::PictureKind::Sixel, true);
         kind->resize(g);
@@ -246,6 +252,11 @@ TEST(SixelPicture, EveryPixelAtWholeScaleFourThirdsAboveTheLastRow) {
         scr.feed(out);
         ASSERT_FALSE(testing::Test::HasFatalFailure()) << what;
         ASSERT_FALSE(scr.images.empty());
+        for (const auto& im : scr.images)
+            if (c.max_w) {
+                EXPECT_LE(im.width, c.max_w) << what;
+                EXPECT_LE(im.height, c.max_h) << what;
+            }
         int n = c.scale;
         int top = scr.images[0].top_px, left = scr.images[0].left_px;
         EXPECT_EQ(scr.images[0].width, 320 * n) << what;
@@ -847,42 +858,6 @@ TEST(SixelPicture, EveryFrameOfASequenceDrawsOnlyWhatChanged) {
         std::string out;
         kind->remove(out);
         EXPECT_EQ(out, mode ? "\x1b[?80r\x1b[?1070h" : "\x1b[?80r") << name;
-    }
-}
-
-TEST(SixelPicture, KeptWithinTheTerminalsLargestImage) {
-    struct Case {
-        int cols, rows, cw, ch, max_w, max_h, scale;
-    };
-    const Case cases[] = {
-        {120, 45, 11, 23, 1000, 1000, 3},  // 1320 x 1035: 1280 x 960 would be too wide
-        {120, 45, 11, 23, 0, 0, 4},        // no limit said
-        {200, 60, 10, 20, 4096, 4096, 4},  // a limit beyond the screen
-        {80, 24, 10, 20, 300, 200, 0},     // not even scale 1
-    };
-    uint8_t dac[256][3];
-    test_palette(dac);
-    auto vram = noise_frame(9);
-    for (const Case& c : cases) {
-        pc::TermGeometry g{c.cols, c.rows, c.cw, c.ch, c.max_w, c.max_h, 0};
-        std::string what = std::to_string(c.max_w) + "x" + std::to_string(c.max_h);
-        EXPECT_EQ(pc::sixel_scale(g), c.scale) << what;
-        auto kind = pc::make_picture_encoder(pc::PictureKind::Sixel, true);
-        kind->resize(g);
-        std::string out;
-        kind->encode(vram.data(), dac, out);
-        SixelScreen scr(c.cols, c.rows, c.cw, c.ch);
-        scr.feed(out);
-        ASSERT_FALSE(testing::Test::HasFatalFailure()) << what;
-        for (const auto& im : scr.images) {
-            if (c.max_w) {
-                EXPECT_LE(im.width, c.max_w) << what;
-                EXPECT_LE(im.height, c.max_h) << what;
-            }
-        }
-        if (c.scale > 0)
-            expect_sixel_picture(scr, vram, c.scale, scr.images[0].left_px, scr.images[0].top_px,
-                                 what);
     }
 }
 

@@ -126,6 +126,20 @@ struct Surface {
     Surface(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * size_t(h_), 0xDEADBEEF) {}
 };
 
+// Every pixel that differs from `before` lies in one of the rectangles.
+void expect_changes_sent(const std::vector<uint32_t>& before, const Surface& after,
+                         const std::vector<pc::PictureRect>& rects) {
+    for (int y = 0; y < after.h; ++y)
+        for (int x = 0; x < after.w; ++x) {
+            size_t i = size_t(y) * size_t(after.w) + size_t(x);
+            if (before[i] == after.px[i]) continue;
+            bool inside = false;
+            for (const pc::PictureRect& r : rects)
+                inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+            ASSERT_TRUE(inside) << "changed pixel " << x << "," << y << " not sent";
+        }
+}
+
 TEST(PictureScaler, UpdatesOnlyWhatChangedAndMatchesAFullDraw) {
     struct Case {
         int w, h;
@@ -165,15 +179,7 @@ TEST(PictureScaler, UpdatesOnlyWhatChangedAndMatchesAFullDraw) {
         long area = 0;
         for (const pc::PictureRect& r : rects) area += long(r.w) * r.h;
         EXPECT_LT(area, long(c.w) * c.h / 4);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                size_t i = size_t(y) * size_t(c.w) + size_t(x);
-                if (before[i] == incremental.px[i]) continue;
-                bool inside = false;
-                for (const pc::PictureRect& r : rects)
-                    inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-                ASSERT_TRUE(inside) << "changed pixel " << x << "," << y << " not sent";
-            }
+        expect_changes_sent(before, incremental, rects);
 
         // A new palette redraws all of the picture.
         pc::Frame three = two;
@@ -241,15 +247,7 @@ TEST(PictureScaler, TheRectanglesSentFollowScatteredChanges) {
         for (const pc::PictureRect& r : rects) area += long(r.w) * r.h;
         EXPECT_LE(area, 300 * (block + 1024)) << rects.size() << " rectangles";
         EXPECT_LT(area, long(l.rect.w) * l.rect.h / 4);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                size_t i = size_t(y) * size_t(c.w) + size_t(x);
-                if (before[i] == s.px[i]) continue;
-                bool inside = false;
-                for (const pc::PictureRect& r : rects)
-                    inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-                ASSERT_TRUE(inside) << "changed pixel " << x << "," << y << " not sent";
-            }
+        expect_changes_sent(before, s, rects);
     }
 }
 

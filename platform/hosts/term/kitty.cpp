@@ -235,11 +235,16 @@ class Kitty : public PictureEncoder {
         place(out);
         out += "\x1b_Ga=p,q=2,C=1,i=";
         append_int(out, id_);
+        placement(out);
+        out += "\x1b\\";
+    }
+
+    // The keys of the one placement: its id and its cell area.
+    void placement(std::string& out) const {
         out += ",p=1,c=";
         append_int(out, cells_w_);
         out += ",r=";
         append_int(out, cells_h_);
-        out += "\x1b\\";
     }
 
     static void delete_image(std::string& out, int id) {
@@ -294,10 +299,7 @@ class Kitty : public PictureEncoder {
                     append_int(out, width_);
                     out += ",v=";
                     append_int(out, height_);
-                    out += ",p=1,c=";
-                    append_int(out, cells_w_);
-                    out += ",r=";
-                    append_int(out, cells_h_);
+                    placement(out);
                 } else {
                     out += ",x=";
                     append_int(out, edit_.x);

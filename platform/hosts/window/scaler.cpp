@@ -51,6 +51,23 @@ void blend_span(uint32_t* __restrict dst, const uint32_t* __restrict a,
     for (; x < n; ++x) dst[x] = blend(a[x], b[x], w);
 }
 
+// The output pixels [begin[s], end[s]) that each of the n source pixels
+// shows in along an axis of these taps. Narrower than the source, some are
+// not shown at all: they get the empty span where their neighbours are.
+void shown_in(const std::vector<Tap>& taps, int n, std::vector<int>& begin, std::vector<int>& end) {
+    begin.assign(size_t(n), int(taps.size()));
+    end.assign(size_t(n), 0);
+    for (int d = 0; d < int(taps.size()); ++d) {
+        const Tap t = taps[size_t(d)];
+        for (int s = t.a; s <= t.a + (t.weight ? 1 : 0); ++s) {
+            begin[size_t(s)] = std::min(begin[size_t(s)], d);
+            end[size_t(s)] = std::max(end[size_t(s)], d + 1);
+        }
+    }
+    for (int s = 1; s < n; ++s)
+        if (end[size_t(s)] == 0) begin[size_t(s)] = end[size_t(s)] = end[size_t(s - 1)];
+}
+
 }  // namespace
 
 void PictureScaler::configure(const PictureLayout& layout, int w, int h, int red_shift,
@@ -63,33 +80,9 @@ void PictureScaler::configure(const PictureLayout& layout, int w, int h, int red
     shift_[2] = blue_shift;
     cols_ = axis_taps(kScreenW, layout.rect.w);
     rows_ = axis_taps(kScreenH, layout.rect.h);
-    col_begin_.assign(kScreenW, layout.rect.w);
-    col_end_.assign(kScreenW, 0);
-    for (int d = 0; d < layout.rect.w; ++d) {
-        const Tap t = cols_[size_t(d)];
-        for (int s = t.a; s <= t.a + (t.weight ? 1 : 0); ++s) {
-            col_begin_[size_t(s)] = std::min(col_begin_[size_t(s)], d);
-            col_end_[size_t(s)] = std::max(col_end_[size_t(s)], d + 1);
-        }
-    }
-    // Narrower than the source, some columns are not shown at all: give
-    // them the empty span where their neighbours are.
-    for (int s = 1; s < kScreenW; ++s)
-        if (col_end_[size_t(s)] == 0)
-            col_begin_[size_t(s)] = col_end_[size_t(s)] = col_end_[size_t(s - 1)];
+    shown_in(cols_, kScreenW, col_begin_, col_end_);
+    shown_in(rows_, kScreenH, row_first_, row_end_);
     lines_.assign(size_t(kScreenH) * size_t(layout.rect.w), 0);
-    // The output rows each source row shows in.
-    row_first_.assign(kScreenH, layout.rect.h);
-    row_end_.assign(kScreenH, 0);
-    for (int y = 0; y < layout.rect.h; ++y) {
-        const Tap t = rows_[size_t(y)];
-        for (int s = t.a; s <= t.a + (t.weight ? 1 : 0); ++s) {
-            row_first_[size_t(s)] = std::min(row_first_[size_t(s)], y);
-            row_end_[size_t(s)] = std::max(row_end_[size_t(s)], y + 1);
-        }
-    }
-    for (int s = 0; s < kScreenH; ++s)
-        if (row_end_[size_t(s)] == 0) row_first_[size_t(s)] = 0;
     configured_ = true;
     drawn_ = false;
 }

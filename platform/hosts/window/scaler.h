@@ -44,12 +44,11 @@ class PictureScaler {
     int shift_[3] = {16, 8, 0};
     std::vector<Tap> cols_, rows_;
     // The output columns that source column s shows in: [col_begin_[s],
-    // col_end_[s]).
-    std::vector<int> col_begin_, col_end_;
+    // col_end_[s]); the output rows that source row s shows in (its own and
+    // the blended ones at its edges): [row_first_[s], row_end_[s]).
+    std::vector<int> col_begin_, col_end_, row_first_, row_end_;
     std::vector<Span> spans_[kScreenH];  // what changed in each source row
     std::vector<uint32_t> lines_;        // each source row scaled across: 200 x rect.w
-    // The output rows that source row s shows in: [row_first_[s], row_end_[s]).
-    std::vector<int> row_first_, row_end_;
     std::vector<Span> joined_, band_spans_;
     std::vector<PictureRect> open_, next_open_;
     uint32_t lut_[256] = {};

@@ -140,6 +140,26 @@ void expect_changes_sent(const std::vector<uint32_t>& before, const Surface& aft
         }
 }
 
+// Scaler `a`, set up for `l`, draws `one` into `s`, then `two`: the result
+// is checked against a full draw of `two`; `before` is the surface between
+// the two, `first` what the first draw sent; returns what the second sent.
+std::vector<pc::PictureRect> update(pc::PictureScaler& a, const pc::PictureLayout& l, Surface& s,
+                                    const pc::Frame& one, const pc::Frame& two,
+                                    std::vector<uint32_t>& before,
+                                    std::vector<pc::PictureRect>& first) {
+    Surface fresh(s.w, s.h);
+    pc::PictureScaler b;
+    a.configure(l, s.w, s.h, 16, 8, 0);
+    b.configure(l, s.w, s.h, 16, 8, 0);
+    a.draw(one, s.px.data(), s.w * 4, false, first);
+    before = s.px;
+    std::vector<pc::PictureRect> rects, full;
+    a.draw(two, s.px.data(), s.w * 4, false, rects);
+    b.draw(two, fresh.px.data(), s.w * 4, false, full);
+    EXPECT_EQ(s.px, fresh.px) << "the update differs from a full draw";
+    return rects;
+}
+
 TEST(PictureScaler, UpdatesOnlyWhatChangedAndMatchesAFullDraw) {
     struct Case {
         int w, h;
@@ -158,21 +178,14 @@ TEST(PictureScaler, UpdatesOnlyWhatChangedAndMatchesAFullDraw) {
         for (int x = 100; x < 110; ++x) two.pixels[120 * 320 + x] ^= 1;
         for (int y = 30; y < 60; ++y) two.pixels[y * 320 + 319] ^= 2;
 
-        Surface incremental(c.w, c.h), fresh(c.w, c.h);
-        pc::PictureScaler a, b;
-        a.configure(l, c.w, c.h, 16, 8, 0);
-        b.configure(l, c.w, c.h, 16, 8, 0);
-        std::vector<pc::PictureRect> rects;
-        a.draw(one, incremental.px.data(), c.w * 4, false, rects);
-        ASSERT_EQ(rects.size(), 1u);  // the first draw is the whole window
-        EXPECT_EQ(rects[0].w, c.w);
-        EXPECT_EQ(rects[0].h, c.h);
-        std::vector<uint32_t> before = incremental.px;
-        rects.clear();
-        a.draw(two, incremental.px.data(), c.w * 4, false, rects);
-        std::vector<pc::PictureRect> full;
-        b.draw(two, fresh.px.data(), c.w * 4, false, full);
-        EXPECT_EQ(incremental.px, fresh.px) << "the update differs from a full draw";
+        Surface incremental(c.w, c.h);
+        pc::PictureScaler a;
+        std::vector<uint32_t> before;
+        std::vector<pc::PictureRect> first,
+            rects = update(a, l, incremental, one, two, before, first);
+        ASSERT_EQ(first.size(), 1u);  // the first draw is the whole window
+        EXPECT_EQ(first[0].w, c.w);
+        EXPECT_EQ(first[0].h, c.h);
 
         // Every pixel that changed lies in a rectangle that was sent, and
         // the rectangles are a small part of the window.
@@ -228,18 +241,10 @@ TEST(PictureScaler, TheRectanglesSentFollowScatteredChanges) {
         pc::Frame stars = sky;
         std::mt19937 rng(7);
         for (int i = 0; i < 300; ++i) stars.pixels[rng() % 64000] = uint8_t(100 + i % 100);
-        Surface s(c.w, c.h), fresh(c.w, c.h);
-        pc::PictureScaler a, b;
-        a.configure(l, c.w, c.h, 16, 8, 0);
-        b.configure(l, c.w, c.h, 16, 8, 0);
-        std::vector<pc::PictureRect> rects;
-        a.draw(sky, s.px.data(), c.w * 4, false, rects);
-        std::vector<uint32_t> before = s.px;
-        rects.clear();
-        a.draw(stars, s.px.data(), c.w * 4, false, rects);
-        std::vector<pc::PictureRect> full;
-        b.draw(stars, fresh.px.data(), c.w * 4, false, full);
-        EXPECT_EQ(s.px, fresh.px) << "the update differs from a full draw";
+        Surface s(c.w, c.h);
+        pc::PictureScaler a;
+        std::vector<uint32_t> before;
+        std::vector<pc::PictureRect> first, rects = update(a, l, s, sky, stars, before, first);
         // A source pixel covers (w / 320 + 1) x (h / 200 + 1) output pixels
         // at most; a rectangle may take in about 1024 pixels more.
         long block = long(c.w / 320 + 2) * (c.h / 200 + 2);

@@ -28,6 +28,9 @@
 #ifndef MODE13_PROGRAM
 #error "MODE13_PROGRAM must name the program"
 #endif
+#ifndef MODE13_VERSION
+#error "MODE13_VERSION must give the suite's version"
+#endif
 
 int dos_main(int argc, char* argv[]);
 
@@ -203,12 +206,16 @@ int main(int argc, char* argv[]) {
     fill_standard_descriptors();
     pc::Machine& m = pc::machine();
     m.program = MODE13_PROGRAM;
-    pc::ParseResult parsed = pc::parse_options(argc, argv, m.options);
+    pc::ParseResult parsed = pc::parse_program_options(m.program, argc, argv, m.options);
     if (!parsed.ok) return refuse(parsed.error);
     // What the command line asks to be told instead of a run.
     if (m.options.help) {
         std::fputs(pc::options_help(m.program).c_str(), stdout);
         return 0;
+    }
+    if (m.options.version) {
+        std::printf("%s (mode13) %s\n", m.program.c_str(), MODE13_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 74;
     }
     if (m.options.keys) {
         std::fputs(pc::key_table_text(m.program, pc::program_key_table).c_str(), stdout);

@@ -228,12 +228,31 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-// Where the help text of a line begins: after its head ("  --scale=N") and
-// the blanks after it; for a line that goes on from the one above, after
-// its blanks.
+// Where the head of a line ends ("  --scale=N", "  --fps, -fps": single
+// blanks only), 0 for a line that goes on from the one above.
+size_t head_end(const std::string& line) {
+    return line.rfind("  --", 0) == 0 ? line.find("  ", 2) : 0;
+}
+
+// Where the help text of a line begins: after its head and the blanks
+// after it; for a line that goes on from the one above, after its blanks.
 size_t text_column(const std::string& line) {
-    size_t at = line.rfind("  --", 0) == 0 ? line.find(' ', 2) : 0;
-    return line.find_first_not_of(' ', at);
+    return line.find_first_not_of(' ', head_end(line));
+}
+
+// A row's head as --help writes it: "--scale=N", "--speed=X|max",
+// "--fps, -fps", "--window-id=XID, -window-id XID".
+std::string head_of(const pc::OptionRow& row) {
+    std::string value;
+    if (row.kind != pc::OptionKind::Flag) value = std::string(row.value);
+    if (!row.word.empty()) value += "|" + std::string(row.word);
+    std::string head = "  " + std::string(row.name);
+    if (row.kind == pc::OptionKind::Named) head += "NAME";
+    if (!value.empty()) head += "=" + value;
+    if (!row.alias.empty())
+        head += ", " + std::string(row.alias) +
+                (value.empty() ? "" : (row.next_word ? " " : "=") + value);
+    return head + " ";
 }
 
 // --help from the rows: each option once with its value's name, every line
@@ -247,15 +266,11 @@ TEST(Options, HelpListsEveryRowInOneColumn) {
     size_t widest = 0;
     for (const std::string& line : body) {
         EXPECT_LE(line.size(), 80u) << line;
-        if (line.rfind("  --", 0) == 0) widest = std::max(widest, line.find(' ', 2));
+        widest = std::max(widest, head_end(line));
     }
     for (const std::string& line : body) EXPECT_EQ(text_column(line), widest + 2) << line;
     for (const pc::OptionRow& row : pc::machine_options()) {
-        std::string head = "  " + std::string(row.name);
-        if (row.kind == pc::OptionKind::Named) head += "NAME";
-        if (row.kind != pc::OptionKind::Flag) head += "=" + std::string(row.value);
-        if (!row.word.empty()) head += "|" + std::string(row.word);
-        head += " ";
+        std::string head = head_of(row);
         auto at = std::find_if(body.begin(), body.end(),
                                [&](const std::string& l) { return l.rfind(head, 0) == 0; });
         ASSERT_NE(at, body.end()) << head;

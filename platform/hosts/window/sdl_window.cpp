@@ -111,6 +111,10 @@ bool SdlWindow::open_own_window(std::string& error) {
 
 bool SdlWindow::open(std::string& error) {
     if (uint64_t id = host_window_id()) return open_host_window(id, error);
+    if (options_.root) {
+        unsigned long root = 0;
+        return x11::root_window(root, error) && open_host_window(root, error);
+    }
     return open_own_window(error);
 }
 

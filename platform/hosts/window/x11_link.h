@@ -20,6 +20,9 @@ bool display_reachable(std::string& why);
 // At start: the host window of --window-id (or XSCREENSAVER_WINDOW) exists
 // when a display answers. False with the one-line reason.
 bool check_host_window(const Options& options, std::string& error);
+// The root window of DISPLAY's default screen (-root); false with the
+// reason where DISPLAY names no X server that answers.
+bool root_window(unsigned long& id, std::string& why);
 
 // Watches the connection SDL made (`display`) and our window on it: when the
 // connection breaks the terminal is restored, "PROGRAM: the display went

@@ -176,8 +176,9 @@ bool check_options(pc::Machine& m, std::vector<std::string>& args, std::string& 
 void build_machine(pc::Machine& m) {
     pc::Options& o = m.options;
     m.profile = &pc::profile_for(m.program);
-    m.key_help =
-        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
+    m.key_help = pc::key_table_text(m.program, pc::program_key_table) +
+                 "\nF2 frame rate line on/off\nEsc ends, any other key: back";
+    m.frame_rate_shown = o.fps;
     bool headless = o.backend == pc::BackendKind::Headless;
     m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
     if (!o.clock_set && !headless) o.clock = int64_t(std::time(nullptr));
@@ -187,6 +188,7 @@ void build_machine(pc::Machine& m) {
     if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
     m.clock.wall_anchor_s = pc::wall_seconds();
     m.clock.virtual_anchor_ns = 0;
+    m.frame_rate.start(m.clock.wall_anchor_s);
 }
 
 // Runs the program on its own arguments; the process ends with it.

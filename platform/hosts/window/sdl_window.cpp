@@ -112,8 +112,8 @@ bool SdlWindow::open_own_window(std::string& error) {
 bool SdlWindow::open(std::string& error) {
     if (uint64_t id = host_window_id()) return open_host_window(id, error);
     if (options_.root) {
-        unsigned long root = 0;
-        return x11::root_window(root, error) && open_host_window(root, error);
+        if (!x11::root_window(root_, error) || !open_host_window(root_, error)) root_ = 0;
+        return root_ != 0;
     }
     return open_own_window(error);
 }
@@ -138,6 +138,8 @@ void SdlWindow::close() {
         // A window we were given stays; SDL only lets go of it.
         if (!host_window_) SDL_StopTextInput();
         SDL_DestroyWindow(window_);
+        // The root window shows its own background again, not our last frame.
+        if (root_) x11::clear_window(x_display_, root_);
         // Errors about a window that is gone arrive now, while our handler
         // still takes them.
         x11::sync(x_display_);
@@ -146,6 +148,7 @@ void SdlWindow::close() {
     window_ = nullptr;
     x_display_ = nullptr;
     host_window_ = false;
+    root_ = 0;
     lost_ = false;
     if (video_) {
         SDL_Event e;

@@ -145,6 +145,11 @@ bool window_lost() {
     return g_lost;
 }
 
+void clear_window(void* display, unsigned long window) {
+    if (!display) return;
+    XClearWindow(static_cast<Display*>(display), Window(window));
+}
+
 void sync(void* display) {
     if (display) XSync(static_cast<Display*>(display), False);
 }

@@ -34,6 +34,8 @@ void watch(void* display, unsigned long window, bool host_window, const char* pr
 // The window was destroyed under us (a DestroyNotify, an error about it).
 void note_destroyed(unsigned long window);
 bool window_lost();
+// Asks for the window's own background over all of it (sync() sends it).
+void clear_window(void* display, unsigned long window);
 // Waits for the server to have handled every request, so that errors about
 // a window just destroyed reach our handler and not a later one.
 void sync(void* display);

@@ -171,11 +171,12 @@ function playTone(hz, ms) {
 
 // The sound card's input: whatever is connected to the capture node is
 // resampled to the card's rate as unsigned 8-bit mono and written into the
-// module's ring.
-function startAudioIn(r, ring, size, writtenPtr) {
-  r.audioIn = { ring, size, writtenPtr, written: 0, pos: 0, node: null, mic: null, file: null };
+// module's ring. With no microphone the module is told too, and says so
+// over the picture.
+function startAudioIn(r, ring, size, writtenPtr, missingPtr) {
+  r.audioIn = { ring, size, writtenPtr, missingPtr, written: 0, pos: 0, node: null, mic: null, file: null };
   const ac = audioContext();
-  if (!ac) { say("audioIn", "silence: this browser has no Web Audio"); return; }
+  if (!ac) { noMicrophone(r, "this browser has no Web Audio"); return; }
   const node = ac.createScriptProcessor(1024, 1, 1);
   const mute = ac.createGain();
   mute.gain.value = 0;
@@ -197,7 +198,7 @@ function startAudioIn(r, ring, size, writtenPtr) {
   r.audioIn.node = node;
   if (r.pendingFile) { useFile(r, r.pendingFile); return; }
   if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
-    say("audioIn", "silence: the page cannot reach a microphone here (it needs https or localhost)");
+    noMicrophone(r, "the page cannot reach a microphone here (it needs https or localhost)");
     return;
   }
   navigator.mediaDevices.getUserMedia({ audio: true }).then((stream) => {
@@ -206,8 +207,13 @@ function startAudioIn(r, ring, size, writtenPtr) {
     if (!r.audioIn.file) r.audioIn.mic.source.connect(node);
     say("audioIn", "microphone");
   }).catch((err) => {
-    say("audioIn", "silence: no microphone (" + (err && err.name || err) + ")");
+    noMicrophone(r, "no microphone (" + (err && err.name || err) + ")");
   });
+}
+
+function noMicrophone(r, why) {
+  say("audioIn", "silence: " + why);
+  if (run === r && r.audioIn && r.module) r.module.HEAP32[r.audioIn.missingPtr >> 2] = 1;
 }
 
 // A dropped WAV file: heard, and what the sound card hears while it plays.
@@ -288,7 +294,7 @@ function start(name, args, opts) {
     codePage(points) { codePage = Array.from(points, (p) => String.fromCodePoint(p)); },
     text(cells, col, row, cursorOn) { renderText(cells, col, row, cursorOn); },
     tone(hz, ms) { ++state.tones; playTone(hz, ms); },
-    audioIn(ring, size, writtenPtr) { startAudioIn(r, ring, size, writtenPtr); },
+    audioIn(ring, size, writtenPtr, missingPtr) { startAudioIn(r, ring, size, writtenPtr, missingPtr); },
     snapshot(snap, bytes) { state.snapshots[snap] = bytes; },
     shutdown() { state.closingText = lastText.plain; },
   };

@@ -7,8 +7,8 @@
 //   - the machine's own keys, which the host carries out, acting once per
 //     press: F11 and Alt+Enter full screen, F12 a screenshot, Pause the
 //     machine standing still; a host without one of them passes F11, Enter
-//     or F12 on as the PC's key. F1 is an ordinary key: the machine itself
-//     shows the help on it.
+//     or F12 on as the PC's key. F1 and F2 are ordinary keys: the machine
+//     itself shows the help and the frame-rate line on them.
 //   - Alt with a letter or digit: the extended key of that key
 //     (bios_key::with_alt); Ctrl with a letter: its control character.
 //     With Alt or Ctrl held nothing else is typed, as on the PC.

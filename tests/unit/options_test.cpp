@@ -189,6 +189,71 @@ TEST(Options, NamedArguments) {
     }
 }
 
+// The screen saver's options in the machine's rows, single-dash and
+// double-dash alike, and the single-dash words each program keeps: its
+// negative numbers, and glowbugs' and cinders' "-?..." usage switch; any
+// other such word is refused.
+TEST(Options, ScreenSaverOptionsAndEachProgramsDashWords) {
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        const char* says;  // the error's beginning, "" for none
+        std::vector<std::string> program_args = {};
+        pc::BackendKind backend = pc::BackendKind::Auto;
+        bool root = false, fps = false;
+        const char* window_id = "";
+    } cases[] = {
+        {"fireworks", {"-root", "3"}, "", {"3"}, pc::BackendKind::Window, true},
+        {"fireworks", {"--root"}, "", {}, pc::BackendKind::Window, true},
+        {"fireworks", {"-root", "--term"}, "", {}, pc::BackendKind::Term, true},
+        {"fireworks", {"-window"}, "", {}, pc::BackendKind::Window},
+        {"fireworks", {"-fps", "--fps"}, "", {}, pc::BackendKind::Auto, false, true},
+        {"fireworks",
+         {"-window-id", "0x10", "-5"},
+         "",
+         {"-5"},
+         pc::BackendKind::Auto,
+         false,
+         false,
+         "0x10"},
+        {"fireworks", {"-window-id=77"}, "", {}, pc::BackendKind::Auto, false, false, "77"},
+        {"fireworks", {"-window-id", "-fps"}, "option -window-id needs XID: -window-id"},
+        {"fireworks", {"-root=1"}, "option -root takes no value: -root=1"},
+        {"fireworks", {"-x"}, "unknown option -x (try --help)"},
+        {"fireworks", {"-delay", "5"}, "unknown option -delay (try --help)"},
+        {"fireworks", {"-?"}, "unknown option -? (try --help)"},
+        {"fireworks", {"-5x"}, "unknown option -5x (try --help)"},
+        {"fireworks", {"-3", "-", "/?", "/S", "+4"}, "", {"-3", "-", "/?", "/S", "+4"}},
+        {"bounce3d", {"-1", "-70"}, "", {"-1", "-70"}},
+        {"snow", {"-5", "-2"}, "", {"-5", "-2"}},
+        {"snow", {"-s"}, "unknown option -s (try --help)"},
+        {"puddle", {"-5", "/S"}, "", {"-5", "/S"}},
+        {"glowbugs", {"-?", "-?x", "-5", "-"}, "", {"-?", "-?x", "-5", "-"}},
+        {"glowbugs", {"-x"}, "unknown option -x (try --help)"},
+        {"cinders", {"-?"}, "", {"-?"}},
+        {"worms", {"-5"}, "unknown option -5 (try --help)"},
+        {"voidglide", {"-?"}, "unknown option -? (try --help)"},
+        {"crosswarp", {"/?", "7"}, "", {"/?", "7"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::string name = c.program;
+        std::vector<char*> argv{name.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        pc::Options o;
+        auto r = pc::parse_program_options(c.program, int(argv.size()), argv.data(), o);
+        SCOPED_TRACE(c.program + " " + c.args[0]);
+        EXPECT_EQ(r.ok, *c.says == 0) << r.error;
+        EXPECT_EQ(r.error.rfind(c.says, 0), 0u) << r.error;
+        if (!r.ok) continue;
+        EXPECT_EQ(r.program_args, c.program_args);
+        EXPECT_EQ(o.backend, c.backend);
+        EXPECT_EQ(o.root, c.root);
+        EXPECT_EQ(o.fps, c.fps);
+        EXPECT_EQ(o.window_id, c.window_id);
+    }
+}
+
 // The one reader of numbers, for the options, the moments, the events and
 // the sine of --audio-in: the whole text, finite, within its range.
 TEST(Options, OneNumberReader) {

@@ -12,6 +12,10 @@
 #   wait_for WANT COMMAND...   wait until the command prints WANT
 #   host_await_window TITLE    print the id of the first window called TITLE
 #                              once it is there (empty after 10 s)
+#   host_await_file FILE PID   wait until FILE is written (10 s), failing when
+#                              process PID ends first or it never is
+#   host_await_exit VAR        wait until the process whose id VAR holds has
+#                              ended (5 s) and reap it: $status, VAR emptied
 
 # The tests read terminals' UTF-8 text (box drawing, half blocks) and count
 # its characters: they need a UTF-8 locale whatever the caller has.
@@ -127,4 +131,28 @@ host_await_window() {
         sleep 0.1
     done
     printf '%s' "$id"
+}
+
+# Waits until FILE is there and not empty, 50 ms apart for 10 s; fails when
+# the process PID (the one that writes it) ends first, or after the time.
+host_await_file() {
+    local file="$1" pid="$2"
+    for _ in $(seq 200); do
+        [[ -s "$file" ]] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before it wrote $(basename "$file")"
+        sleep 0.05
+    done
+    fail "no $(basename "$file") after 10 s"
+}
+
+# Waits until the process whose id the variable VAR holds has ended, 50 ms
+# apart for 5 s (failing after that), reaps it into $status and empties VAR,
+# so that the cleanup leaves it be.
+host_await_exit() {
+    local var="$1"
+    for _ in $(seq 100); do kill -0 "${!var}" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "${!var}" 2>/dev/null && fail "process ${!var} did not end"
+    wait "${!var}"
+    status=$?
+    printf -v "$var" '%s' ""
 }

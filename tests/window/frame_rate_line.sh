@@ -2,8 +2,8 @@
 # The frame-rate line (-fps) in the window under Xvfb: white text at the
 # bottom left drawn over the picture the window shows, the rest of the
 # window the frame scaled evenly; the frame itself (a --snap of the same
-# run) is byte for byte what a headless run without -fps takes; F2 hides
-# the line and shows it again.
+# run) and a recording are byte for byte what a headless run without -fps
+# takes; F2 hides the line and shows it again.
 #
 # As in window_picture.sh, crosswarp is slowed down (--speed) so that one
 # frame stays on show for 0.7 s, and the snapshot falls just before the
@@ -31,15 +31,6 @@ white_in() {
         -format '%[fx:mean*w*h]' info:
 }
 
-await_end() {
-    for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$prog" 2>/dev/null && fail "$1: crosswarp did not end on Esc"
-    wait "$prog"
-    local status=$?
-    prog=""
-    [[ $status -eq 0 ]] || fail "$1: exit status $status"
-}
-
 "$bin/crosswarp" --headless --out="$tmp/headless" --snap="$moment" --input="t100 key Esc" \
     >/dev/null 2>&1 || fail "the headless run failed"
 
@@ -50,12 +41,7 @@ prog=$!
 wid="$(host_await_window 'mode13 - crosswarp')"
 [[ -n "$wid" ]] || fail "no window appeared"
 xdotool windowmove "$wid" 0 0
-for _ in $(seq 400); do
-    [[ -s "$tmp/snap-$moment.png" ]] && break
-    kill -0 "$prog" 2>/dev/null || fail "crosswarp ended"
-    sleep 0.025
-done
-[[ -s "$tmp/snap-$moment.png" ]] || fail "no snapshot $moment"
+host_await_file "$tmp/snap-$moment.png" "$prog"
 sleep 0.1
 import -window root -crop 960x720+0+0 +repage "$tmp/shot.png" || fail "no screenshot"
 [[ -n "${MODE13_KEEP_SHOT:-}" ]] && cp "$tmp/shot.png" "$MODE13_KEEP_SHOT-fps.png"
@@ -77,6 +63,15 @@ kill "$prog"
 wait "$prog" 2>/dev/null
 prog=""
 
+# A recording of a run with the line is that of a run without it.
+SDL_AUDIODRIVER=dummy "$bin/crosswarp" -fps --max-time=1500 --record=live.gif --out="$tmp" \
+    >/dev/null 2>"$tmp/err" </dev/null
+status=$?
+[[ $status -eq 124 ]] || fail "the recorded run ended with status $status"
+"$bin/crosswarp" --headless --max-time=1500 --record=headless.gif --out="$tmp" >/dev/null 2>&1
+cmp -s "$tmp/live.gif" "$tmp/headless.gif" || fail "the recording with -fps is not the one without it"
+echo "the recording with -fps is the one without it, byte for byte"
+
 # F2 hides the line and shows it again.
 SDL_AUDIODRIVER=dummy "$bin/crosswarp" -fps --scale=3 --out="$tmp" >"$tmp/out" 2>"$tmp/err" \
     </dev/null &
@@ -95,5 +90,6 @@ echo "white pixels in the corner: ${counts[*]} (line on, F2, F2)"
 awk "BEGIN { exit !(${counts[0]} > 300 && ${counts[1]} < 100 && ${counts[2]} > 300) }" ||
     fail "F2 did not hide the line and show it again"
 xdotool key --window "$wid" Escape
-await_end F2
+host_await_exit prog
+[[ $status -eq 0 ]] || fail "F2: exit status $status after Esc"
 echo PASS

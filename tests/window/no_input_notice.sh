@@ -37,11 +37,7 @@ for program in glowbugs cinders; do
     wid="$(host_await_window "mode13 - $program")"
     [[ -n "$wid" ]] || fail "$program: no window appeared"
     xdotool windowmove "$wid" 0 0
-    for _ in $(seq 200); do
-        [[ -s "$tmp/$program/snap-t1000.png" ]] && break
-        kill -0 "$prog" 2>/dev/null || fail "$program ended"
-        sleep 0.05
-    done
+    host_await_file "$tmp/$program/snap-t1000.png" "$prog"
     import -window root -crop 960x720+0+0 +repage "$tmp/shown.png" || fail "no screenshot"
     cmp -s "$tmp/$program/snap-t1000.vga" "$tmp/headless-$program/snap-t1000.vga" ||
         fail "$program: the frame under the notice is not the headless run's"
@@ -55,12 +51,8 @@ for program in glowbugs cinders; do
     awk "BEGIN { exit !($b1 > 40000 && $w1 > 2000 && $b2 == 0) }" ||
         fail "$program: the notice was not shown, or did not go"
     xdotool key --window "$wid" Escape
-    for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.05; done
-    kill -0 "$prog" 2>/dev/null && fail "$program did not end on Esc"
-    wait "$prog"
-    status=$?
-    prog=""
-    [[ $status -eq 0 ]] || fail "$program: exit status $status"
+    host_await_exit prog
+    [[ $status -eq 0 ]] || fail "$program: exit status $status after Esc"
     grep -q 'no capture device "no-such-device"' "$tmp/err" ||
         fail "$program: standard error does not say why: $(cat "$tmp/err")"
 done

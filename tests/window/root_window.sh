@@ -37,9 +37,7 @@ echo "-root: $all lit pixels on the screen"
 children="$(xwininfo -root -children | awk '/child(ren)?[:.]/ {print $1}')"
 [[ "$children" == 0 ]] || fail "-root: a window opened ($children children of the root)"
 kill -TERM "$prog"
-wait "$prog"
-status=$?
-prog=""
+host_await_exit prog
 [[ $status -eq 143 ]] || fail "-root: exit status $status after SIGTERM"
 grep -q "Fireworks: 5 / Particles: 90" "$tmp/out" || fail "-root: not its arguments: $(cat "$tmp/out")"
 lit
@@ -51,10 +49,6 @@ prog=$!
 wid="$(host_await_window 'mode13 - fireworks')"
 [[ -n "$wid" ]] || fail "-window: no window of its own"
 xdotool key --window "$wid" Escape
-for _ in $(seq 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$prog" 2>/dev/null && fail "-window: fireworks did not end on Esc"
-wait "$prog"
-status=$?
-prog=""
-[[ $status -eq 0 ]] || fail "-window: exit status $status"
+host_await_exit prog
+[[ $status -eq 0 ]] || fail "-window: exit status $status after Esc"
 echo PASS

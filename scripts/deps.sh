@@ -11,6 +11,9 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-app
 # kitty graphics in the terminal tests.
 build_pkgs+=(zlib1g-dev)
 test_pkgs+=(xterm kitty)
+# The install tests: desktop entries, metainfo and the SVG icon checked, the
+# completions of zsh and fish tried.
+test_pkgs+=(desktop-file-utils appstream librsvg2-bin zsh fish)
 # FFmpeg's libraries: video recordings with their sound track (.mkv, .webm,
 # .mp4). The build works without them and then refuses those names.
 optional_build_pkgs=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)

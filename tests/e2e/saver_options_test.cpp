@@ -128,13 +128,16 @@ TEST(SaverOptions, WhatRunsAndTheStatus) {
         m13test::Run run = run_with_snapshot(c.program, c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.err, c.err);
-        if (c.out.empty())
+        if (c.out.empty()) {
             EXPECT_EQ(run.out.find_first_not_of("\n"), std::string::npos) << run.out;
-        else
+        } else {
             EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        }
         EXPECT_EQ(m13test::file_exists(run.dir + "/snap-t800.vga"), c.runs);
         if (!c.runs) continue;
-        if (c.black) EXPECT_EQ(m13test::count_colour(m13test::snapshot(run, "t800"), 0), 64000);
+        if (c.black) {
+            EXPECT_EQ(m13test::count_colour(m13test::snapshot(run, "t800"), 0), 64000);
+        }
         if (c.compare) {
             m13test::Run plain = run_with_snapshot(c.program, c.same_as);
             EXPECT_EQ(read_file(run.dir + "/snap-t800.vga"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The figures of the frame-rate line (--fps, F2), measured over each second
 // of wall time: the new pictures the host was given to show, and the share

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen saver's options on the real programs, headless: -fps and
 // --fps, -window-id ID and -window-id=ID, -window and -root taken out of
 // the program's arguments; a single-dash word the program does not read

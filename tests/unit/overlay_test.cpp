@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the machine draws over a shown picture: the frame-rate line's
 // figures from what it is told of each second, where its white lines go
 // and which palette entry they take, and the notice's box at the top.

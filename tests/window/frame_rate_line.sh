@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The frame-rate line (-fps) in the window under Xvfb: white text at the
 # bottom left drawn over the picture the window shows, the rest of the
 # window the frame scaled evenly; the frame itself (a --snap of the same

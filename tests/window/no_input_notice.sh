@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # glowbugs and cinders with a capture device that cannot be opened, in the
 # window under Xvfb: a notice over the picture says there is no sound
 # input (the box the keys are shown in, at the top), and is gone five

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The screen saver's -root under Xvfb with no screen saver's window: the
 # sparks go on the screen's root window, all of it, and no window of the
 # program's own opens; SIGTERM ends it as the screen saver ends a hack, and

@@ -17,9 +17,10 @@ test_pkgs+=(desktop-file-utils appstream librsvg2-bin zsh fish)
 # FFmpeg's libraries: video recordings with their sound track (.mkv, .webm,
 # .mp4). The build works without them and then refuses those names.
 optional_build_pkgs=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)
-# The browser build (scripts/build-web.sh) and its tests in headless Chromium.
+# The browser build (scripts/build-web.sh) and its tests in headless Chromium
+# (FFmpeg decodes the page's recorded clips).
 web_pkgs=(emscripten)
-web_test_pkgs=(emscripten chromium)
+web_test_pkgs=(emscripten chromium ffmpeg)
 
 want=("${build_pkgs[@]}" "${optional_build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}" "${web_test_pkgs[@]}"); fi

@@ -17,8 +17,8 @@
 
 #include "platform/hosts/live_host.h"
 #include "platform/hosts/sound/sound_start.h"
-#include "platform/hosts/terminal_mirror.h"
-#include "platform/hosts/tty.h"
+#include "platform/hosts/term/text_mirror_terminal.h"
+#include "platform/hosts/term/tty_owner.h"
 #include "platform/hosts/window/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"

@@ -114,13 +114,30 @@ if command -v tmux >/dev/null; then
         wait_for '$' sh -c "tmux -L $sock capture-pane -p -t c | head -1 | tr -d ' '" >/dev/null ||
             fail "bash: the pane is not clear"
         t send-keys -t c -l "${c%%|*}"
+        # The line as typed, before the completion answers (which may take
+        # a while: --audio-in= asks the sound server for its sources).
+        # (The pane keeps no blanks at a line's end.)
+        line="${c%%|*}"
+        line="${line%"${line##*[! ]}"}"
+        typed=""
+        for _ in $(seq 200); do
+            typed="$(t capture-pane -p -t c)"
+            [[ "$typed" == *"$line"* ]] && break
+            sleep 0.05
+        done
         t send-keys -t c Tab Tab
-        # Until the pane stops changing.
-        last=""
-        for _ in $(seq 40); do
+        # Until the pane has changed from the typed line and then stays as
+        # it is for a few looks.
+        last="" still=0
+        for _ in $(seq 200); do
             sleep 0.05
             now="$(t capture-pane -p -t c)"
-            [[ "$now" == "$last" && -n "$now" ]] && break
+            if [[ "$now" == "$last" && "$now" != "$typed" ]]; then
+                still=$((still + 1))
+                ((still >= 4)) && break
+            else
+                still=0
+            fi
             last="$now"
         done
         printf '%s\n' "$now" | sed 's/^\$ //' >"$tmp/offered"

@@ -1,5 +1,5 @@
 #pragma once
-// Decoding what a terminal sends: typed characters, the escape sequences of
+// Decoding what is typed on a terminal: characters, the escape sequences of
 // the arrow, editing and function keys, and mouse reports (SGR 1006 and the
 // older X10 form), into BIOS key words and mouse events.
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hosts/term_input.h"
+#include "platform/hosts/term/input_decoder.h"
 
 namespace pc::tty {
 
@@ -61,7 +61,7 @@ bool cell_pixels(int& width, int& height);
 // Bytes read by someone else (the answers to a query) that were typed keys:
 // decoded before what comes next.
 void unread(std::string_view bytes);
-// What removes the picture's images and modes (see term_kinds.h), written
+// What removes the picture's images and modes (see picture_encoder.h), written
 // before the alternate screen is left on the emergency way out too.
 void set_picture_removal(std::string_view bytes);
 // The terminal was resized since the last call.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/term_input.h"
+#include "platform/hosts/term/input_decoder.h"
 
 namespace {
 
@@ -37,12 +37,15 @@ TEST(TermInput, KeysBecomeBiosKeyWords) {
         {"\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[24~", {0x3B00, 0x3E00, 0x3F00, 0x4400, 0x8600}},
         {"\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},  // the Linux console's F1, F5
         {"a+ \r\t", {'a', '+', 0x3920, 0x1C0D, 0x0F09}},
-        {"\n\x7f", {0x1C0D, 0x0E08}},      // Enter, Backspace
-        {"\x1b", {0x011B}},                // Esc on its own
-        {"\x1b\x1b[A", {0x011B, 0x4800}},  // Esc, then Up
-        {"\x1bx", {0x2D00}},               // Alt+x: the extended key of x
-        {"\xc3\xa9", {0x82}},              // U+00E9 is code page 0x82
-        {"\x1b[?1;2c\x1b[99~q", {'q'}},    // replies and unknown keys: nothing
+        {"\n\x7f", {0x1C0D, 0x0E08}},       // Enter, Backspace
+        {"\x1b", {0x011B}},                 // Esc on its own
+        {"\x1b\x1b[A", {0x011B, 0x4800}},   // Esc, then Up
+        {"\x1bx", {0x2D00}},                // Alt+x: the extended key of x
+        {"\xc3\xa9", {0x82}},               // U+00E9 is code page 0x82
+        {"\x1b[?1;2c\x1b[99~q", {'q'}},     // replies and unknown keys: nothing
+        {"\x1bO\x1b[A", {0x1800, 0x4800}},  // Alt+O, then Up: no sequence runs over an Esc
+        {"\x1b[1\x1b[B", {0x5000}},         // a sequence cut short, then Down
+        {"\x1bPx\x1b_", {0x1900, 'x', 0x011B, '_'}},  // keys never come as strings
     };
     for (const Case& c : cases) EXPECT_EQ(keys_of(c.bytes), c.keys) << "bytes: " << c.bytes + 0;
 }

@@ -1,4 +1,7 @@
-#include "platform/hosts/tty.h"
+// The program's terminal, owned in one place (tty_owner.h): its settings,
+// the picture's modes, what is typed, writing, its size, the way back.
+
+#include "platform/hosts/term/tty_owner.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -15,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/hosts/terminal_mirror.h"
+#include "platform/hosts/term/text_mirror_terminal.h"
 #include "platform/machine/signals.h"
 
 namespace pc::tty {

@@ -1,8 +1,8 @@
-// The terminal as the picture's display: the frame drawn on the alternate
-// screen, re-fitted when the terminal is resized, keys and mouse decoded
-// from what the terminal sends.
-
-#include "platform/hosts/term_backend.h"
+// The terminal as the picture's display: it asks the terminal what it can
+// show, draws each frame on the alternate screen through the encoder of
+// that kind and the output that drops what the terminal cannot take, fits
+// the picture again when the terminal is resized, and turns the keys and
+// mouse reports typed meanwhile into the machine's input.
 
 #include <unistd.h>
 
@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/hosts/live_host.h"
-#include "platform/hosts/term_kinds.h"
-#include "platform/hosts/tty.h"
+#include "platform/hosts/term/detection.h"
+#include "platform/hosts/term/output.h"
+#include "platform/hosts/term/picture_encoder.h"
+#include "platform/hosts/term/tty_owner.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -46,7 +48,7 @@ class TermDisplay : public Display {
         // The last frame out, then its images removed.
         output_.drain();
         std::string bye;
-        if (kind_) kind_->remove(bye);
+        if (encoder_) encoder_->remove(bye);
         tty::set_picture_removal({});
         tty::write(bye);
         tty::picture_off();
@@ -57,7 +59,7 @@ class TermDisplay : public Display {
     void present(const Frame& frame) override {
         if (!tty::picture_shown()) return;
         if (tty::take_redraw()) {
-            kind_->invalidate();
+            encoder_->invalidate();
             shown_ = false;
         }
         if (tty::take_resized()) {
@@ -65,7 +67,7 @@ class TermDisplay : public Display {
             if (g.cols != geometry_.cols || g.rows != geometry_.rows ||
                 g.cell_w != geometry_.cell_w || g.cell_h != geometry_.cell_h || !shown_) {
                 geometry_ = g;
-                kind_->resize(g);
+                encoder_->resize(g);
                 shown_ = false;
             }
         }
@@ -79,8 +81,8 @@ class TermDisplay : public Display {
         shown_serial_ = frame.serial;
         last_frame_s_ = wall;
         out_.clear();
-        kind_->encode(frame.pixels, frame.dac, out_);
-        tty::set_picture_removal(kind_->removal());
+        encoder_->encode(frame.pixels, frame.dac, out_);
+        tty::set_picture_removal(encoder_->removal());
         output_.send(out_);
     }
 
@@ -109,7 +111,7 @@ class TermDisplay : public Display {
         asked_ = true;
         TermGeometry g = geometry();
         PictureKind k = choose_picture_kind(forced_, answers_, g.cell_w > 0 && g.cell_h > 0);
-        if (!kind_ || kind_->kind() != k) kind_ = make_term_kind(k, truecolor_);
+        if (!encoder_ || encoder_->kind() != k) encoder_ = make_picture_encoder(k, truecolor_);
         geometry_ = TermGeometry{0, 0, 0, 0};
     }
 
@@ -154,7 +156,7 @@ class TermDisplay : public Display {
     PictureKind forced_ = PictureKind::Auto;
     bool asked_ = false;
     TermAnswers answers_;
-    std::unique_ptr<TermKind> kind_;
+    std::unique_ptr<PictureEncoder> encoder_;
     TermGeometry geometry_;
     TermOutput output_{STDOUT_FILENO};
     std::string out_;

@@ -1,4 +1,6 @@
-#include "platform/hosts/plain_mirror.h"
+// The text screen written as plain lines (text_mirror_plain.h).
+
+#include "platform/hosts/term/text_mirror_plain.h"
 
 #include <cerrno>
 #include <string>

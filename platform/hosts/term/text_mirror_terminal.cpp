@@ -1,4 +1,7 @@
-#include "platform/hosts/terminal_mirror.h"
+// The text screen on standard output: mirrored on a terminal in colour, with
+// relative moves (text_mirror_terminal.h), or plainly where it is no terminal.
+
+#include "platform/hosts/term/text_mirror_terminal.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,8 +11,8 @@
 #include <cstring>
 
 #include "platform/devices/cp437.h"
-#include "platform/hosts/plain_mirror.h"
-#include "platform/hosts/tty.h"
+#include "platform/hosts/term/text_mirror_plain.h"
+#include "platform/hosts/term/tty_owner.h"
 #include "platform/machine/machine.h"
 
 namespace pc {

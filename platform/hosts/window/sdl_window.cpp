@@ -60,10 +60,9 @@ uint64_t SdlWindow::host_window_id() const {
     if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
         if (*env && parse_window_id(env, id)) return id;
         if (*env)
-            std::fprintf(stderr,
-                         "%s: XSCREENSAVER_WINDOW=%s is no window id; opening a "
-                         "window of its own\n",
-                         program_.c_str(), env);
+            std::fprintf(
+                stderr, "%s: XSCREENSAVER_WINDOW=%s is no window id; %s\n", program_.c_str(), env,
+                options_.root ? "drawing on the root window" : "opening a window of its own");
     }
     return 0;
 }

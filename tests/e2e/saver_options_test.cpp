@@ -25,6 +25,35 @@ m13test::Run run_with_snapshot(const std::string& program, std::vector<std::stri
     return run_program(program, args);
 }
 
+// Each of these is the machine's, wherever it stands: fireworks 3 50 with
+// it draws what fireworks 3 50 draws.
+TEST(SaverOptions, TakenOutOfTheProgramsArguments) {
+    m13test::Run plain = run_with_snapshot("fireworks", {"3", "50"});
+    std::string picture = read_file(plain.dir + "/snap-t800.vga");
+    ASSERT_EQ(picture.size(), 64768u) << plain.err;
+    const std::vector<std::string> options[] = {
+        {"-fps"},
+        {"--fps"},
+        {"-window-id", "0x400001"},
+        {"-window-id=0x400001"},
+        // The back end asked for last is the one: headless here.
+        {"-root", "-window", "--headless"},
+    };
+    for (const auto& words : options) {
+        std::vector<std::string> args = {"3"};
+        args.insert(args.end(), words.begin(), words.end());
+        args.push_back("50");
+        SCOPED_TRACE(words[0]);
+        m13test::Run run = run_with_snapshot("fireworks", args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find("Fireworks: 3 / Particles: 50"), std::string::npos) << run.out;
+        EXPECT_EQ(read_file(run.dir + "/snap-t800.vga"), picture);
+    }
+}
+
+// Single-dash words the program does not read are refused before anything
+// runs; those it reads are its own.
 TEST(SaverOptions, WhatRunsAndTheStatus) {
     struct Case {
         std::string program;
@@ -33,53 +62,11 @@ TEST(SaverOptions, WhatRunsAndTheStatus) {
         std::string out;  // what standard output holds ("" where nothing is written)
         std::string err;  // standard error, all of it
         bool runs;        // the picture was drawn
-        // The picture at t800 is that of a run with the arguments of
-        // `same_as` (with `compare`), or all colour 0 (with `black`).
-        bool compare = false;
-        std::vector<std::string> same_as = {};
+        // The picture at t800 is that of the program with no arguments
+        // (with `plain`), or all colour 0 (with `black`).
+        bool plain = false;
         bool black = false;
     } cases[] = {
-        {"fireworks",
-         {"3", "50", "-fps"},
-         0,
-         "Fireworks: 3 / Particles: 50",
-         "",
-         true,
-         true,
-         {"3", "50"}},
-        {"fireworks",
-         {"--fps", "3", "50"},
-         0,
-         "Fireworks: 3 / Particles: 50",
-         "",
-         true,
-         true,
-         {"3", "50"}},
-        {"fireworks",
-         {"3", "-window-id", "0x400001", "50"},
-         0,
-         "Fireworks: 3 / Particles: 50",
-         "",
-         true,
-         true,
-         {"3", "50"}},
-        {"fireworks",
-         {"-window-id=0x400001", "3", "50"},
-         0,
-         "Fireworks: 3 / Particles: 50",
-         "",
-         true,
-         true,
-         {"3", "50"}},
-        // The back end asked for last is the one: headless here.
-        {"fireworks",
-         {"-root", "-window", "--headless", "3", "50"},
-         0,
-         "Fireworks: 3 / Particles: 50",
-         "",
-         true,
-         true,
-         {"3", "50"}},
         {"fireworks", {"-x"}, 2, "", "fireworks: unknown option -x (try --help)\n", false},
         {"fireworks", {"3", "-x=1"}, 2, "", "fireworks: unknown option -x=1 (try --help)\n", false},
         {"fireworks",
@@ -104,23 +91,16 @@ TEST(SaverOptions, WhatRunsAndTheStatus) {
          false},
         {"worms", {"-5"}, 2, "", "worms: unknown option -5 (try --help)\n", false},
         {"snow", {"-?"}, 2, "", "snow: unknown option -? (try --help)\n", false},
-        {"voidglide",
-         {"-root", "--headless"},
-         0,
-         "Thank you for flying with us!",
-         "",
-         true,
-         true,
-         {}},
+        {"voidglide", {"-root", "--headless"}, 0, "Thank you for flying with us!", "", true, true},
         // The programs' own.
         {"glowbugs", {"/?"}, 1, "Usage:", "", false},
         {"glowbugs", {"-?"}, 1, "Usage:", "", false},
         {"cinders", {"-?x"}, 1, "Usage:", "", false},
         {"snow", {"/?"}, 0, "Have a happy holiday season!", "", false},
-        {"puddle", {"-5"}, 0, "Thanks for using this program!", "", true, false, {}, true},
+        {"puddle", {"-5"}, 0, "Thanks for using this program!", "", true, false, true},
         // Out of range: the defaults, as with no arguments.
-        {"bounce3d", {"-1"}, 0, "", "", true, true, {}},
-        {"snow", {"-5"}, 0, "Snw-5 Ptn1", "", true, true, {}},
+        {"bounce3d", {"-1"}, 0, "", "", true, true},
+        {"snow", {"-5"}, 0, "Snw-5 Ptn1", "", true, true},
     };
     for (const Case& c : cases) {
         std::string label = c.program;
@@ -135,15 +115,14 @@ TEST(SaverOptions, WhatRunsAndTheStatus) {
             EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
         }
         EXPECT_EQ(m13test::file_exists(run.dir + "/snap-t800.vga"), c.runs);
-        if (!c.runs) continue;
         if (c.black) {
             EXPECT_EQ(m13test::count_colour(m13test::snapshot(run, "t800"), 0), 64000);
         }
-        if (c.compare) {
-            m13test::Run plain = run_with_snapshot(c.program, c.same_as);
+        if (c.plain) {
+            m13test::Run plain = run_with_snapshot(c.program, {});
             EXPECT_EQ(read_file(run.dir + "/snap-t800.vga"),
                       read_file(plain.dir + "/snap-t800.vga"))
-                << "not the picture of the program with its own arguments";
+                << "not the picture of the program with no arguments";
         }
     }
 }

@@ -81,16 +81,32 @@ host_end_on_exit() {
 # display number no other server holds, picked at random so that two test
 # runs at once rarely reach for the same one, and exports DISPLAY.
 host_start_xvfb() {
-    local disp="" n
-    for _ in $(seq 50); do
-        n=$((90 + RANDOM % 100))
-        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
+    local disp n
+    for _ in $(seq 5); do
+        disp=""
+        for _ in $(seq 50); do
+            n=$((90 + RANDOM % 100))
+            if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
+        done
+        [[ -n "$disp" ]] || fail "no free X display number"
+        Xvfb ":$disp" -screen 0 "$1" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+        host_xvfb=$!
+        for _ in $(seq 100); do
+            [[ -e /tmp/.X11-unix/X$disp ]] && break
+            kill -0 "$host_xvfb" 2>/dev/null || break
+            sleep 0.05
+        done
+        # Another run that took the same number a moment before has the
+        # display: ours has ended then, and another number is tried.
+        sleep 0.1
+        if kill -0 "$host_xvfb" 2>/dev/null && [[ -e /tmp/.X11-unix/X$disp ]]; then
+            export DISPLAY=":$disp"
+            return 0
+        fi
+        wait "$host_xvfb" 2>/dev/null
+        host_xvfb=""
     done
-    [[ -n "$disp" ]] || fail "no free X display number"
-    Xvfb ":$disp" -screen 0 "$1" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-    host_xvfb=$!
-    for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
-    export DISPLAY=":$disp"
+    fail "Xvfb did not start: $(tail -1 "$tmp/xvfb.log")"
 }
 
 # A tmux server of the test's own (socket $sock), killed on exit.

@@ -62,6 +62,10 @@ struct Machine : InputSink {
     GifRecorder recorder;
     std::unique_ptr<Host> host;  // headless until a live host is attached
     SoundInputOpener sound_input_opener = nullptr;
+    // Where a run ends when the process must go on (a host inside another
+    // program): called with the exit status once the machine is shut down,
+    // it must not return. Without it the run ends the process.
+    void (*run_ended)(int status) = nullptr;
 
     // Interrupt requests from the host (Ctrl-C), counted by a signal handler.
     volatile sig_atomic_t interrupts = 0;
@@ -95,6 +99,9 @@ struct Machine : InputSink {
 };
 
 Machine& machine();
+// Makes the machine afresh in the same place, as at the start of a process,
+// for the next run of a host that runs several in one process.
+void renew_machine();
 
 // Virtual time now, with the pending costs folded in.
 double now_ns();

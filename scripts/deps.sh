@@ -11,6 +11,10 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-app
 # kitty graphics in the terminal tests.
 build_pkgs+=(zlib1g-dev)
 test_pkgs+=(xterm kitty)
+# The libretro core: the libretro header to build it (retroarch-dev; the
+# core is left out without it), RetroArch and the cores' .info files to run
+# it in the tests.
+test_pkgs+=(retroarch-dev retroarch libretro-core-info)
 # The browser build (scripts/build-web.sh) and its tests in headless Chromium.
 web_pkgs=(emscripten)
 web_test_pkgs=(emscripten chromium)

@@ -329,6 +329,10 @@ TEST(CoreEnds, MouseMotionEndsWorms) {
     ASSERT_TRUE(f.load_line("worms --clock=0"));
     f.run(50);
     EXPECT_EQ(f.frame.width, 320);
+    // The first report is the pointer coming into the frontend's window.
+    f.move_mouse(40, 30);
+    f.run(20);
+    EXPECT_EQ(f.frame.width, 320);
     f.move_mouse(5, 0);
     f.run(20);
     EXPECT_EQ(f.frame.width, 640);

@@ -75,6 +75,9 @@ struct Core {
     std::vector<int> held;  // frames each pad button has been held
     std::vector<retro_input_descriptor> descriptors;
     bool mouse_held[3] = {};
+    // The first motion the frontend reports is the pointer arriving in its
+    // window, not the user moving it (worms would end at once): dropped.
+    bool motion_seen = false;
 };
 
 Core& core() {
@@ -266,6 +269,7 @@ bool load(const RunSpec& spec) {
         return false;
     }
     c.loaded = true;
+    c.motion_seen = false;
     set_descriptors();
     return true;
 }
@@ -302,7 +306,10 @@ void read_devices() {
     }
     int dx = c.input_state(0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X);
     int dy = c.input_state(0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_Y);
-    if ((dx || dy) && c.host && !ended) c.host->mouse_motion(dx, dy);
+    if ((dx || dy) && c.host && !ended) {
+        if (c.motion_seen) c.host->mouse_motion(dx, dy);
+        c.motion_seen = true;
+    }
     const unsigned buttons[3] = {RETRO_DEVICE_ID_MOUSE_LEFT, RETRO_DEVICE_ID_MOUSE_MIDDLE,
                                  RETRO_DEVICE_ID_MOUSE_RIGHT};
     for (int b = 0; b < 3; ++b) {

@@ -21,8 +21,12 @@ add_library(mode13_retro_machine STATIC ${retro_machine_sources}
 target_include_directories(mode13_retro_machine PUBLIC ${PROJECT_SOURCE_DIR})
 # Installed, the core is in lib/<multiarch>/libretro, where Debian puts
 # cores, and finds the font in share/mode13 from there.
-set(MODE13_CORE_DIR ${CMAKE_INSTALL_LIBDIR}/libretro)
-file(RELATIVE_PATH retro_data_from_core ${CMAKE_INSTALL_FULL_LIBDIR}/libretro
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(MODE13_CORE_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/libretro)
+else()
+  set(MODE13_CORE_DIR ${CMAKE_INSTALL_LIBDIR}/libretro)
+endif()
+file(RELATIVE_PATH retro_data_from_core ${CMAKE_INSTALL_PREFIX}/${MODE13_CORE_DIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/mode13)
 target_compile_definitions(mode13_retro_machine PRIVATE MODE13_SHARED_OBJECT
   MODE13_DATA_FROM_EXE="${retro_data_from_core}")

@@ -23,19 +23,7 @@ TestFrontend::TestFrontend(const std::string& core_path) {
         return;
     }
 #define M13_CORE_FN(name) name = reinterpret_cast<decltype(name)>(dlsym(core_, #name));
-    M13_CORE_FN(retro_init)
-    M13_CORE_FN(retro_deinit)
-    M13_CORE_FN(retro_set_environment)
-    M13_CORE_FN(retro_set_video_refresh)
-    M13_CORE_FN(retro_set_audio_sample)
-    M13_CORE_FN(retro_set_audio_sample_batch)
-    M13_CORE_FN(retro_set_input_poll)
-    M13_CORE_FN(retro_set_input_state)
-    M13_CORE_FN(retro_get_system_av_info)
-    M13_CORE_FN(retro_load_game)
-    M13_CORE_FN(retro_unload_game)
-    M13_CORE_FN(retro_reset)
-    M13_CORE_FN(retro_run)
+    M13_CORE_FUNCTIONS(M13_CORE_FN)
 #undef M13_CORE_FN
     scratch_ = temp_dir("frontend");
     current = this;
@@ -50,7 +38,10 @@ TestFrontend::TestFrontend(const std::string& core_path) {
 TestFrontend::~TestFrontend() {
     if (!core_) return;
     retro_deinit();
-    dlclose(core_);
+    // The core stays mapped, as most frontends keep a core they have
+    // loaded: what it keeps for the process stays reachable for the leak
+    // checker, and the next frontend gets the same core to initialise
+    // again.
     current = nullptr;
 }
 

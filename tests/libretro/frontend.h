@@ -13,6 +13,15 @@
 
 namespace m13test {
 
+// The core's entry points the frontend calls.
+#define M13_CORE_FUNCTIONS(X)                                                                  \
+    X(retro_init)                                                                              \
+    X(retro_deinit)                                                                            \
+    X(retro_set_environment) X(retro_set_video_refresh) X(retro_set_audio_sample)              \
+        X(retro_set_audio_sample_batch) X(retro_set_input_poll) X(retro_set_input_state)       \
+            X(retro_get_system_av_info) X(retro_load_game) X(retro_unload_game) X(retro_reset) \
+                X(retro_run)
+
 struct CoreFrame {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, width x height
@@ -20,7 +29,8 @@ struct CoreFrame {
 
 class TestFrontend {
   public:
-    // Loads the core (MODE13_CORE_PATH unless given) and calls retro_init.
+    // Loads the core (MODE13_CORE_PATH unless given) and calls retro_init;
+    // the destructor calls retro_deinit.
     explicit TestFrontend(const std::string& core_path = "");
     ~TestFrontend();
     TestFrontend(const TestFrontend&) = delete;
@@ -88,19 +98,7 @@ class TestFrontend {
     int mouse_dx_ = 0, mouse_dy_ = 0;
 
 #define M13_CORE_FN(name) decltype(&::name) name = nullptr;
-    M13_CORE_FN(retro_init)
-    M13_CORE_FN(retro_deinit)
-    M13_CORE_FN(retro_set_environment)
-    M13_CORE_FN(retro_set_video_refresh)
-    M13_CORE_FN(retro_set_audio_sample)
-    M13_CORE_FN(retro_set_audio_sample_batch)
-    M13_CORE_FN(retro_set_input_poll)
-    M13_CORE_FN(retro_set_input_state)
-    M13_CORE_FN(retro_get_system_av_info)
-    M13_CORE_FN(retro_load_game)
-    M13_CORE_FN(retro_unload_game)
-    M13_CORE_FN(retro_reset)
-    M13_CORE_FN(retro_run)
+    M13_CORE_FUNCTIONS(M13_CORE_FN)
 #undef M13_CORE_FN
 };
 

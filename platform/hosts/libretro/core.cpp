@@ -256,16 +256,23 @@ void set_descriptors() {
     c.environ(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, c.descriptors.data());
 }
 
+// Ends the run, unwinding the program where it waits, and frees what the
+// machine holds.
+void end_load() {
+    Core& c = core();
+    c.coroutine.stop();
+    c.host = nullptr;
+    c.loaded = false;
+    renew_machine();
+}
+
 bool load(const RunSpec& spec) {
     Core& c = core();
     std::string error;
     c.spec = spec;
     if (!start_run(spec, error)) {
         say(RETRO_LOG_ERROR, error);
-        c.coroutine.stop();
-        c.host = nullptr;
-        renew_machine();
-        c.loaded = false;
+        end_load();
         return false;
     }
     c.loaded = true;
@@ -423,12 +430,8 @@ RETRO_API void retro_set_input_state(retro_input_state_t cb) {
 RETRO_API void retro_init(void) {}
 
 RETRO_API void retro_deinit(void) {
-    Core& c = core();
-    c.coroutine.stop();
-    c.host = nullptr;
-    c.loaded = false;
-    renew_machine();
-    c.options.reset();
+    end_load();
+    core().options.reset();
 }
 
 RETRO_API void retro_get_system_info(retro_system_info* info) {
@@ -522,11 +525,7 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
 }
 
 RETRO_API void retro_unload_game(void) {
-    Core& c = core();
-    c.coroutine.stop();
-    c.host = nullptr;
-    c.loaded = false;
-    renew_machine();
+    end_load();
 }
 
 RETRO_API unsigned retro_get_region(void) {

@@ -14,13 +14,13 @@
 namespace m13test {
 
 // The core's entry points the frontend calls.
-#define M13_CORE_FUNCTIONS(X)                                                                  \
-    X(retro_init)                                                                              \
-    X(retro_deinit)                                                                            \
-    X(retro_set_environment) X(retro_set_video_refresh) X(retro_set_audio_sample)              \
-        X(retro_set_audio_sample_batch) X(retro_set_input_poll) X(retro_set_input_state)       \
-            X(retro_get_system_av_info) X(retro_load_game) X(retro_unload_game) X(retro_reset) \
-                X(retro_run)
+// clang-format off
+#define M13_CORE_FUNCTIONS(X)                                                         \
+    X(retro_init) X(retro_deinit) X(retro_set_environment) X(retro_set_video_refresh) \
+    X(retro_set_audio_sample) X(retro_set_audio_sample_batch) X(retro_set_input_poll) \
+    X(retro_set_input_state) X(retro_get_system_av_info) X(retro_load_game)           \
+    X(retro_unload_game) X(retro_reset) X(retro_run)
+// clang-format on
 
 struct CoreFrame {
     int width = 0, height = 0;

@@ -7,14 +7,14 @@
 
 #include "cinders/cinders.h"
 #include "glowbugs/palette_walk.h"
-#include "platform/hosts/audio_in.h"
+#include "tests/support/sound_input.h"
 #include "toolkit/display.h"
 #include "toolkit/dsp.h"
 
 namespace {
 
 void BM_cinders_frame_sine(benchmark::State& state) {
-    pc::audio_in_start("sine:440:40", false);
+    m13test::hear("sine:440:40");
     static CindersRun run;
     dsp_reset();
     dsp_speaker_on();

@@ -7,7 +7,7 @@
 
 #include "glowbugs/glowbugs.h"
 #include "glowbugs/palette_walk.h"
-#include "platform/hosts/audio_in.h"
+#include "tests/support/sound_input.h"
 #include "toolkit/display.h"
 #include "toolkit/dsp.h"
 #include "toolkit/services.h"
@@ -31,7 +31,7 @@ void BM_glowbugs_fade_pass(benchmark::State& state) {
 BENCHMARK(BM_glowbugs_fade_pass);
 
 void BM_glowbugs_frame(benchmark::State& state) {
-    pc::audio_in_start("sine:440:100", false);
+    m13test::hear("sine:440:100");
     static GlowbugsRun run;
     for (int16_t i = 0; i < RING_SIZE; ++i) run.sample_ring[i] = SAMPLE_SILENCE;
     dsp_reset();

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/hosts/picture_scaler.h"
+#include "platform/hosts/window/scaler.h"
 
 namespace {
 

@@ -7,10 +7,9 @@
 
 #include <cstdint>
 
-#include "toolkit/console.h"
+#include "glowbugs/glow_run.h"
 #include "toolkit/display.h"
 #include "toolkit/dsp.h"
-#include "toolkit/keys.h"
 #include "toolkit/services.h"
 
 constexpr int16_t TRACE_LEFT = 1;
@@ -23,38 +22,19 @@ constexpr int16_t FADE_STEP = 5;
 constexpr int16_t OFFSET_TOP = -100;
 constexpr int16_t OFFSET_BOTTOM = 40;
 
-static const char* const IDLE_MESSAGES[6] = {"Silence...",     "Quiet...",       "Peace...",
-                                             "Tranquility...", "Contentment...", "Relax..."};
-
 static const char CREDIT_LINE[] = "Cinders by mode13";
 
+static const char* const SENSITIVITY_HELP[] = {
+    "  sensitivity  Changes how responsive the flame y-speed is to\n",
+    "               sound (1-15, or 0 for no movement)\n"};
+
 static void print_usage() {
-    dos::printf("CINDERS\n");
-    dos::printf("  Creates dancing flames in time to music\n");
-    dos::printf("\n");
-    dos::printf("  Usage:\n");
-    dos::printf("    CINDERS[.EXE] [sensitivity] [/?]\n");
-    dos::printf("\n");
-    dos::printf("  sensitivity  Changes how responsive the flame y-speed is to\n");
-    dos::printf("               sound (1-15, or 0 for no movement)\n");
-    dos::printf("  /?           Shows this help screen.\n");
-    dos::printf("\n");
-    dos::printf("  That's all the help you're getting.\n");
-    dos::printf("\n");
-    dos::printf("  Written by the mode13 crew.\n");
+    print_glow_usage("CINDERS", "flames", SENSITIVITY_HELP, 2);
 }
 
 bool cinders_read_command_line(int argc, char* argv[], CindersRun& run) {
-    int16_t sensitivity = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        bool option = arg[0] == '/' || (arg[0] == '-' && arg[1] != '\0');
-        if (option) {
-            if (arg[1] == '?') return false;
-        } else if (is_all_digits(arg) && sensitivity == 0) {
-            sensitivity = int16_t(dos::atol(arg));
-        }
-    }
+    int16_t sensitivity;
+    if (!read_sensitivity(argc, argv, sensitivity)) return false;
     if (sensitivity == 0) sensitivity = 10;
     if (sensitivity < 1) sensitivity = 1;
     if (sensitivity > 15) sensitivity = 15;
@@ -62,19 +42,7 @@ bool cinders_read_command_line(int argc, char* argv[], CindersRun& run) {
     return true;
 }
 
-void cinders_start(CindersRun& run) {
-    dsp_speaker_off();
-    dsp_reset();
-    dsp_speaker_on();
-    set_video_mode(0x13);
-    walk_palette(0, 0, 0);
-    dos::sprintf(run.text, "Sensitivity...%d", run.sensitivity);
-    sff_set_color(TEXT_COLOR, &run.font);
-    sff_set_scale(1, 1, &run.font);
-    sff_set_position(10, 100, &run.font);
-    sff_draw_text(run.text, &run.font);
-}
-
+// "Sensitivity...%d" with the value in the font at (10, 100), scale 1 x 1.
 static void show_sensitivity(CindersRun& run) {
     dos::sprintf(run.text, "Sensitivity...%d", run.sensitivity);
     sff_set_color(TEXT_COLOR, &run.font);
@@ -83,26 +51,27 @@ static void show_sensitivity(CindersRun& run) {
     sff_draw_text(run.text, &run.font);
 }
 
+void cinders_start(CindersRun& run) {
+    start_listening(0, 0, 0);
+    show_sensitivity(run);
+}
+
+// Every waiting key: Esc ends the run, Enter draws the credit line in the
+// text colour (the scale stays as it is), Up and Down step the sensitivity
+// within 0..15 and show it.
 static void read_keys(CindersRun& run) {
     while (key_waiting()) {
-        uint8_t key = read_key();
-        if (key == KEY_ESC) {
+        GlowKey key = read_glow_key(run.sensitivity, 0);
+        if (key == GlowKey::esc) {
             run.done = true;
-        } else if (key == KEY_ENTER) {
-            int16_t y = int16_t(R(183) + 2);
-            int16_t x = R(63);
+        } else if (key == GlowKey::enter) {
+            int16_t x, y;
+            credit_position(x, y);
             sff_set_color(TEXT_COLOR, &run.font);
             sff_set_position(x, y, &run.font);
             sff_draw_text(CREDIT_LINE, &run.font);
-        } else if (key == 0) {
-            uint8_t scan = read_key();
-            if (scan == SCAN_UP) {
-                if (run.sensitivity < 15) ++run.sensitivity;
-                show_sensitivity(run);
-            } else if (scan == SCAN_DOWN) {
-                if (run.sensitivity > 0) --run.sensitivity;
-                show_sensitivity(run);
-            }
+        } else if (key == GlowKey::sensitivity) {
+            show_sensitivity(run);
         }
     }
 }
@@ -138,9 +107,8 @@ void cinders_frame(CindersRun& run) {
 
     if (run.quiet_frames > QUIET_LIMIT) {
         run.quiet_frames = 0;
-        const char* message = IDLE_MESSAGES[R(6)];
-        int16_t x = int16_t(R(140) + 10);
-        int16_t y = int16_t(R(150) + 50);
+        int16_t x, y;
+        const char* message = pick_idle_message(x, y);
         // An edge in ramp colour 10 at the lower left of the text.
         sff_set_color(EDGE_COLOR, &run.font);
         sff_set_position(x, y, &run.font);
@@ -156,11 +124,7 @@ void cinders_frame(CindersRun& run) {
 
 int dos_main(int argc, char* argv[]) {
     static CindersRun run;
-    int16_t result = sff_load("REGULAR.SFF", &run.font);
-    if (result != 0) {
-        dos::printf("Error loading Sized Font File!  Error code: %d\nTerminating...\n\n", result);
-        return 1;
-    }
+    if (!load_glow_font(run.font)) return 1;
     if (!cinders_read_command_line(argc, argv, run)) {
         print_usage();
         return 1;

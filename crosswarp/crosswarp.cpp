@@ -30,20 +30,6 @@ void start_cross(CrossState& s) {
     s.wander_x_freq_step = 1;
 }
 
-void scatter_stars(Star stars[]) {
-    for (int16_t i = 1; i <= STAR_COUNT; ++i) {
-        Star& s = stars[i - 1];
-        s.x = int16_t(R(320) - 160);
-        s.y = int16_t(R(200) - 100);
-        s.z = i;
-    }
-}
-
-int16_t project(int16_t v, int16_t zoom, int16_t z, int16_t centre) {
-    int16_t product = int16_t(v * zoom);
-    return int16_t(product / z + centre);
-}
-
 void respawn_star(Star& star, CrossState& s) {
     s.wander_y += s.wander_y_step;
     if (s.wander_y > 160 || s.wander_y < -160) s.wander_y_step = int16_t(-s.wander_y_step);
@@ -84,9 +70,8 @@ void move_stars(Star stars[], CrossState& s) {
     for (int16_t i = 0; i < STAR_COUNT; ++i) {
         Star& star = stars[i];
 
-        int16_t sx = project(star.x, s.zoom, star.z, 160);
-        int16_t sy = project(star.y, s.zoom, star.z, 100);
-        if (sx > 0 && sx < 320 && sy > 0 && sy < 200) plot_cross(sx, sy, 0, 0);
+        int16_t sx, sy;
+        if (project_star(star, s.zoom, sx, sy)) plot_cross(sx, sy, 0, 0);
 
         star.z -= s.vel_z;
         star.x -= s.vel_x;
@@ -96,9 +81,7 @@ void move_stars(Star stars[], CrossState& s) {
             star.y > 100)
             respawn_star(star, s);
 
-        sx = project(star.x, s.zoom, star.z, 160);
-        sy = project(star.y, s.zoom, star.z, 100);
-        if (sx > 0 && sx < 320 && sy > 0 && sy < 200)
+        if (project_star(star, s.zoom, sx, sy))
             plot_cross(sx, sy, 95 - star.z / 4, 167 - star.z / 4);
     }
 }

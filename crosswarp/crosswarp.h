@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-constexpr int16_t STAR_COUNT = 254;
-constexpr float WANDER_RADIUS = 40.0f;
+#include "voidglide/star_field.h"
 
-struct Star {
-    int16_t x, y, z;
-};
+constexpr float WANDER_RADIUS = 40.0f;
 
 // The viewer, the pace and the wandering birth point. cross_flight keeps one
 // for the whole run.
@@ -27,13 +24,6 @@ struct CrossState {
 
 // Start values; draws the two starting phases (y first, then x).
 void start_cross(CrossState& s);
-
-// One star per depth 1..STAR_COUNT at random x and y.
-void scatter_stars(Star stars[]);
-
-// Screen position of a star coordinate: (v * zoom) / z + centre, with the
-// product wrapped to 16 bits as the period code computed it.
-int16_t project(int16_t v, int16_t zoom, int16_t z, int16_t centre);
 
 // Moves the birth point on by one respawn and puts the star there, at depth
 // 256 minus the depth it had before its last move.

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
+#include "glowbugs/glow_run.h"
 #include "toolkit/console.h"
 #include "toolkit/display.h"
 #include "toolkit/dsp.h"
-#include "toolkit/keys.h"
 #include "toolkit/services.h"
 
 constexpr int16_t SWARM_RADIUS = 5;
@@ -20,37 +20,18 @@ constexpr int16_t TEXT_COLOR = 70;
 constexpr int16_t QUIET_LIMIT = 30000;
 constexpr int16_t FADE_STEP = 2;
 
-static const char* const IDLE_MESSAGES[6] = {"Silence...",     "Quiet...",       "Peace...",
-                                             "Tranquility...", "Contentment...", "Relax..."};
-
 static const char CREDIT_LINE[] = "Glowbugs by mode13";
 
+static const char* const SENSITIVITY_HELP[] = {
+    "  sensitivity  Changes how responsive the fireflies are to sound (1-15)\n"};
+
 static void print_usage() {
-    dos::printf("GLOWBUGS\n");
-    dos::printf("  Creates dancing fireflies in time to music\n");
-    dos::printf("\n");
-    dos::printf("  Usage:\n");
-    dos::printf("    GLOWBUGS[.EXE] [sensitivity] [/?]\n");
-    dos::printf("\n");
-    dos::printf("  sensitivity  Changes how responsive the fireflies are to sound (1-15)\n");
-    dos::printf("  /?           Shows this help screen.\n");
-    dos::printf("\n");
-    dos::printf("  That's all the help you're getting.\n");
-    dos::printf("\n");
-    dos::printf("  Written by the mode13 crew.\n");
+    print_glow_usage("GLOWBUGS", "fireflies", SENSITIVITY_HELP, 1);
 }
 
 bool glowbugs_read_command_line(int argc, char* argv[], GlowbugsRun& run) {
-    int16_t sensitivity = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        bool option = arg[0] == '/' || (arg[0] == '-' && arg[1] != '\0');
-        if (option) {
-            if (arg[1] == '?') return false;
-        } else if (is_all_digits(arg) && sensitivity == 0) {
-            sensitivity = int16_t(dos::atol(arg));
-        }
-    }
+    int16_t sensitivity;
+    if (!read_sensitivity(argc, argv, sensitivity)) return false;
     if (sensitivity <= 0) sensitivity = 2;
     if (sensitivity > 15) sensitivity = 15;
     run.sensitivity = sensitivity;
@@ -67,11 +48,7 @@ static void draw_text(GlowbugsRun& run, const char* text, int16_t x, int16_t y) 
 
 void glowbugs_start(GlowbugsRun& run) {
     for (int16_t i = 0; i < RING_SIZE; ++i) run.sample_ring[i] = SAMPLE_SILENCE;
-    dsp_speaker_off();
-    dsp_reset();
-    dsp_speaker_on();
-    set_video_mode(0x13);
-    walk_palette(0, 0, 41);
+    start_listening(0, 0, 41);
     dos::sprintf(run.text, "Sensitivity %d", run.sensitivity);
     draw_text(run, run.text, 10, 100);
 }
@@ -85,24 +62,19 @@ static void show_sensitivity(GlowbugsRun& run) {
     draw_text(run, run.text, 10, 100);
 }
 
+// Every waiting key: Esc ends the run, Enter draws the credit line, Up and
+// Down step the sensitivity within 1..15 and show it.
 static void read_keys(GlowbugsRun& run) {
     while (key_waiting()) {
-        uint8_t key = read_key();
-        if (key == KEY_ESC) {
+        GlowKey key = read_glow_key(run.sensitivity, 1);
+        if (key == GlowKey::esc) {
             run.done = true;
-        } else if (key == KEY_ENTER) {
-            int16_t y = int16_t(R(183) + 2);
-            int16_t x = R(63);
+        } else if (key == GlowKey::enter) {
+            int16_t x, y;
+            credit_position(x, y);
             draw_text(run, CREDIT_LINE, x, y);
-        } else if (key == 0) {
-            uint8_t scan = read_key();
-            if (scan == SCAN_UP) {
-                if (run.sensitivity < 15) ++run.sensitivity;
-                show_sensitivity(run);
-            } else if (scan == SCAN_DOWN) {
-                if (run.sensitivity > 1) --run.sensitivity;
-                show_sensitivity(run);
-            }
+        } else if (key == GlowKey::sensitivity) {
+            show_sensitivity(run);
         }
     }
 }
@@ -138,9 +110,8 @@ void glowbugs_frame(GlowbugsRun& run) {
 
     if (run.quiet_frames > QUIET_LIMIT) {
         run.quiet_frames = 0;
-        const char* message = IDLE_MESSAGES[R(6)];
-        int16_t x = int16_t(R(140) + 10);
-        int16_t y = int16_t(R(150) + 50);
+        int16_t x, y;
+        const char* message = pick_idle_message(x, y);
         draw_text(run, message, x, y);
     }
 
@@ -150,11 +121,7 @@ void glowbugs_frame(GlowbugsRun& run) {
 
 int dos_main(int argc, char* argv[]) {
     static GlowbugsRun run;
-    int16_t result = sff_load("REGULAR.SFF", &run.font);
-    if (result != 0) {
-        dos::printf("Error loading Sized Font File!  Error code: %d\nTerminating...\n\n", result);
-        return 1;
-    }
+    if (!load_glow_font(run.font)) return 1;
     if (!glowbugs_read_command_line(argc, argv, run)) {
         print_usage();
         return 1;

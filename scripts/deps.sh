@@ -15,11 +15,14 @@ test_pkgs+=(xterm kitty)
 # core is left out without it), RetroArch and the cores' .info files to run
 # it in the tests.
 test_pkgs+=(retroarch-dev retroarch libretro-core-info)
+# FFmpeg's libraries: video recordings with their sound track (.mkv, .webm,
+# .mp4). The build works without them and then refuses those names.
+optional_build_pkgs=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)
 # The browser build (scripts/build-web.sh) and its tests in headless Chromium.
 web_pkgs=(emscripten)
 web_test_pkgs=(emscripten chromium)
 
-want=("${build_pkgs[@]}")
+want=("${build_pkgs[@]}" "${optional_build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}" "${web_test_pkgs[@]}"); fi
 if [[ "${1:-}" == "web" ]]; then want+=("${web_pkgs[@]}"); fi
 
@@ -41,7 +44,8 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     $sudo apt-get update -qq >&2
     if ! $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2; then
         # Tools for the window and terminal tests are optional: the tests that need
-        # them say they were skipped. The build packages are not.
+        # them say they were skipped. The build packages are not, but for the
+        # optional ones (the build goes without them).
         for p in "${missing[@]}"; do
             if [[ " ${build_pkgs[*]} " == *" $p "* ]] || [[ "$p" == libgtest-dev ]]; then
                 $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$p" >&2

@@ -55,20 +55,6 @@ void set_palette_mode(int16_t mode) {
     }
 }
 
-void scatter_stars(Star stars[]) {
-    for (int16_t i = 1; i <= STAR_COUNT; ++i) {
-        Star& s = stars[i - 1];
-        s.x = int16_t(R(320) - 160);
-        s.y = int16_t(R(200) - 100);
-        s.z = i;
-    }
-}
-
-int16_t project(int16_t v, int16_t zoom, int16_t z, int16_t centre) {
-    int16_t product = int16_t(v * zoom);
-    return int16_t(product / z + centre);
-}
-
 // One step reads one command, or a digit and the command after it. A counted
 // wait nw idles the next n - 2 steps; the position moves on all the same, so
 // the characters under the wait are skipped.
@@ -139,9 +125,8 @@ void move_stars(Star stars[], const FlightState& v) {
     for (int16_t i = 0; i < STAR_COUNT; ++i) {
         Star& s = stars[i];
 
-        int16_t sx = project(s.x, v.zoom, s.z, 160);
-        int16_t sy = project(s.y, v.zoom, s.z, 100);
-        if (sx > 0 && sx < 320 && sy > 0 && sy < 200) {
+        int16_t sx, sy;
+        if (project_star(s, v.zoom, sx, sy)) {
             int16_t c = get_pixel(sx, sy);
             if (c >= 1 && c <= 63) put_pixel(sx, sy, 0);
         }
@@ -166,9 +151,7 @@ void move_stars(Star stars[], const FlightState& v) {
             s.z = int16_t(R(255) + 1);
         }
 
-        sx = project(s.x, v.zoom, s.z, 160);
-        sy = project(s.y, v.zoom, s.z, 100);
-        if (sx > 0 && sx < 320 && sy > 0 && sy < 200 && get_pixel(sx, sy) == 0)
+        if (project_star(s, v.zoom, sx, sy) && get_pixel(sx, sy) == 0)
             put_pixel(sx, sy, 63 - s.z / 4);
     }
 }

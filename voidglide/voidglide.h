@@ -4,14 +4,11 @@
 
 #include <cstdint>
 
-constexpr int16_t STAR_COUNT = 254;
+#include "voidglide/star_field.h"
+
 constexpr int16_t SCRIPT_CAPACITY = 256;
 // The script timer counts frames 1..STEP_FRAMES and steps on the next one.
 constexpr int16_t STEP_FRAMES = 25;
-
-struct Star {
-    int16_t x, y, z;
-};
 
 // The viewer and the flight script. star_flight keeps one for the whole run.
 struct FlightState {
@@ -34,13 +31,6 @@ void start_flight(FlightState& s, const char* script = flight_script);
 
 // Palette entries 1..63 for mode 0..6, or random colours for mode 99.
 void set_palette_mode(int16_t mode);
-
-// One star per depth 1..STAR_COUNT at random x and y.
-void scatter_stars(Star stars[]);
-
-// Screen position of a star coordinate: (v * zoom) / z + centre, with the
-// product wrapped to 16 bits as the period code computed it.
-int16_t project(int16_t v, int16_t zoom, int16_t z, int16_t centre);
 
 // The frame's script timer: a step every STEP_FRAMES + 1 frames, when on.
 void script_tick(FlightState& s);

@@ -29,7 +29,10 @@ Card& card() {
 }
 
 void convert_input(Card& c) {
-    if (!c.input) c.input = machine().open_sound_input();
+    if (!c.input) {
+        Machine& m = machine();
+        c.input = m.host->open_sound_input(m.sound_source);
+    }
     double now = now_ns();
     int64_t k = int64_t(std::floor(now * kDspInputRate / 1e9));
     if (k <= c.last_sample) k = c.last_sample + 1;

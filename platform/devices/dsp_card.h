@@ -15,7 +15,7 @@ namespace pc {
 constexpr int kDspInputRate = 11025;
 
 // What the card hears: sample k of the input at the card's rate, unsigned
-// 8-bit (128 is silence). The hosts provide the sources (--audio-in).
+// 8-bit (128 is silence). The host opens it (--audio-in).
 class SoundInput {
   public:
     virtual ~SoundInput() = default;
@@ -60,7 +60,7 @@ struct DspCard {
     int reads_since_reset = 0;
     bool logging = false;  // only the tests keep a log
     DspTestLog log;
-    // The input, opened on the first conversion.
+    // The input, opened by the host on the first conversion.
     std::unique_ptr<SoundInput> input;
 };
 

@@ -4,6 +4,8 @@
 
 #include "platform/hosts/host.h"
 
+#include "platform/hosts/sound/sound_source.h"
+
 namespace pc {
 
 namespace {
@@ -19,6 +21,9 @@ class HeadlessHost : public Host {
     void idle(double) override {}
     bool input_ended() const override { return true; }
     void tone(uint32_t, double) override {}
+    std::unique_ptr<SoundInput> open_sound_input(const SoundSource& source) override {
+        return make_sound_input(source, nullptr);
+    }
     void shutdown() override {}
 };
 

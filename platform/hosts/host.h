@@ -14,6 +14,8 @@ namespace pc {
 
 struct Frame;
 struct Options;
+class SoundInput;
+struct SoundSource;
 
 // Where a host puts what the user does.
 class InputSink {
@@ -57,6 +59,9 @@ class Host {
     virtual bool input_ended() const = 0;
     // The PC speaker sounded: a square wave of hz for ms of virtual time.
     virtual void tone(uint32_t hz, double ms) = 0;
+    // What the sound card hears for the run's checked --audio-in
+    // (hosts/sound/sound_source.h), opened at its first conversion.
+    virtual std::unique_ptr<SoundInput> open_sound_input(const SoundSource& source) = 0;
     // The picture is on the terminal: messages written now would not be seen.
     virtual bool picture_on_terminal() const { return false; }
     // The program ends: give back what the host took.
@@ -64,7 +69,8 @@ class Host {
 };
 
 // Virtual time alone: nothing shown, nothing heard, no input but the
-// script's.
+// script's; the sound card hears the generated sources and a file's
+// samples, no device.
 std::unique_ptr<Host> make_headless_host();
 
 }  // namespace pc

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/hosts/sdl_audio.h"
+#include "platform/hosts/sound/sdl_devices.h"
+#include "platform/hosts/sound/speaker.h"
 #include "platform/hosts/tty.h"
 #include "platform/machine/options.h"
 
@@ -79,6 +80,10 @@ class LiveHost : public Host {
 
     void tone(uint32_t hz, double ms) override { speaker_.play(hz, ms); }
 
+    std::unique_ptr<SoundInput> open_sound_input(const SoundSource& source) override {
+        return make_sound_input(source, &sound_devices_);
+    }
+
     bool picture_on_terminal() const override {
         return display_ && display_->on_terminal() && tty::picture_is_on();
     }
@@ -127,6 +132,7 @@ class LiveHost : public Host {
     std::unique_ptr<Display> display_;
     bool graphics_ = false;
     SdlSpeaker speaker_;
+    SdlSoundDevices sound_devices_;
     std::vector<TermEvent> events_;
 };
 

@@ -1,6 +1,7 @@
 // The process entry of every program: takes the machine's options out of the
-// command line, builds the machine, runs the program, shuts the machine down.
-// Compiled into each program with MODE13_PROGRAM set to its name.
+// command line, checks them, builds the machine, runs the program, shuts the
+// machine down. Compiled into each program with MODE13_PROGRAM set to its
+// name.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,15 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/hosts/audio_in.h"
 #include "platform/hosts/live_host.h"
+#include "platform/hosts/run_checks.h"
+#include "platform/hosts/sound/sound_start.h"
 #include "platform/hosts/terminal_mirror.h"
 #include "platform/hosts/tty.h"
-#include "platform/hosts/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"
 #include "platform/machine/signals.h"
@@ -127,8 +127,39 @@ void install_signal_handlers() {
     pc::tty::install_job_control();
 }
 
-bool headless_or_term(const pc::Options& o) {
-    return o.backend == pc::BackendKind::Headless || o.backend == pc::BackendKind::Term;
+// The run cannot start: one line, and the status of a bad option.
+int refuse(const std::string& line) {
+    std::fprintf(stderr, "%s: %s\n", pc::machine().program.c_str(), line.c_str());
+    return 2;
+}
+
+// The machine for the run: its costs, its host, the program's keys for F1,
+// the scripted input, the snapshots, the time limit and the clock.
+void build_machine(pc::Machine& m) {
+    pc::Options& o = m.options;
+    m.profile = &pc::profile_for(m.program);
+    m.key_help =
+        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
+    bool headless = o.backend == pc::BackendKind::Headless;
+    m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
+    if (!o.clock_set && !headless) o.clock = int64_t(std::time(nullptr));
+    for (const pc::InputEvent& ev : o.input) m.schedule.add(ev);
+    for (const pc::When& w : o.snaps) m.schedule.add_snapshot(w);
+    m.schedule.set_time_limit(o.max_time);
+    if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
+    m.clock.wall_anchor_s = pc::wall_seconds();
+    m.clock.virtual_anchor_ns = 0;
+}
+
+// Runs the program on its own arguments; the process ends with it.
+[[noreturn]] void run(const char* argv0, const std::vector<std::string>& program_args) {
+    std::vector<std::string> args{argv0};
+    args.insert(args.end(), program_args.begin(), program_args.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pc::install_text_mirror();
+    pc::end_run(dos_main(int(args.size()), argv.data()));
 }
 
 }  // namespace
@@ -137,84 +168,21 @@ int main(int argc, char* argv[]) {
     fill_standard_descriptors();
     pc::Machine& m = pc::machine();
     m.program = MODE13_PROGRAM;
-
     pc::ParseResult parsed = pc::parse_options(argc, argv, m.options);
-    if (!parsed.ok) {
-        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), parsed.error.c_str());
-        return 2;
-    }
-    if (parsed.help) {
+    if (!parsed.ok) return refuse(parsed.error);
+    // What the command line asks to be told instead of a run.
+    if (m.options.help) {
         std::fputs(pc::options_help(m.program).c_str(), stdout);
         return 0;
     }
-    if (parsed.keys) {
+    if (m.options.keys) {
         std::fputs(pc::key_table_text(m.program, pc::program_key_table).c_str(), stdout);
         return 0;
     }
-    std::string named_error;
-    if (!pc::place_named_arguments(pc::program_arguments, parsed.named_args, parsed.program_args,
-                                   named_error)) {
-        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), named_error.c_str());
-        return 2;
-    }
+    if (m.options.audio_in == "list") return pc::list_sound_inputs(stdout);
     install_signal_handlers();
-    pc::Options& o = m.options;
-    if (std::string e; !headless_or_term(o) && !pc::x11::check_host_window(o, e)) {
-        std::fprintf(stderr, "%s: %s\n", m.program.c_str(), e.c_str());
-        return 2;
-    }
-    if (o.audio_in == "list") return pc::audio_in_list(stdout);
-    if (std::string error; !pc::audio_in_check(o.audio_in, error)) {
-        std::fprintf(stderr, "%s: option --audio-in: %s\n", m.program.c_str(), error.c_str());
-        return 2;
-    }
-    m.profile = &pc::profile_for(m.program);
-    m.key_help =
-        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
-    bool headless = o.backend == pc::BackendKind::Headless;
-    m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
-    m.sound_input_opener = pc::open_sound_input;
-    if (!o.clock_set && !headless) o.clock = int64_t(std::time(nullptr));
-    for (const pc::InputEvent& ev : o.input) m.schedule.add(ev);
-    for (const pc::When& w : o.snaps) m.schedule.add_snapshot(w);
-    m.schedule.set_time_limit(o.max_time);
-
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.out_dir) &&
-        !std::filesystem::create_directories(o.out_dir, ec)) {
-        std::fprintf(stderr, "%s: option --out: cannot make directory %s\n", m.program.c_str(),
-                     o.out_dir.c_str());
-        return 2;
-    }
-    if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
-    if (!o.text_screen.empty()) {
-        std::string error;
-        if (!pc::text_screen_load(o.text_screen, error)) {
-            std::fprintf(stderr, "%s: option --text-screen: %s\n", m.program.c_str(),
-                         error.c_str());
-            return 2;
-        }
-    }
-    if (!o.record.empty()) {
-        // A relative name is in the --out directory, as every output is.
-        std::string path = o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record;
-        std::string error;
-        if (!m.recorder.start(path, error)) {
-            std::fprintf(stderr, "%s: option --record: %s\n", m.program.c_str(), error.c_str());
-            return 2;
-        }
-    }
-
-    m.clock.wall_anchor_s = pc::wall_seconds();
-    m.clock.virtual_anchor_ns = 0;
-
-    std::vector<std::string> args;
-    args.push_back(argc > 0 ? argv[0] : m.program);
-    for (auto& a : parsed.program_args) args.push_back(a);
-    std::vector<char*> program_argv;
-    for (auto& a : args) program_argv.push_back(a.data());
-    program_argv.push_back(nullptr);
-
-    pc::install_text_mirror();
-    pc::end_run(dos_main(int(args.size()), program_argv.data()));
+    if (std::string error; !pc::check_options(m, pc::program_arguments, parsed.program_args, error))
+        return refuse(error);
+    build_machine(m);
+    run(argc > 0 ? argv[0] : m.program.c_str(), parsed.program_args);
 }

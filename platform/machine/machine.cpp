@@ -259,9 +259,4 @@ void Machine::graphics_off() {
     show_held_warnings();
 }
 
-std::unique_ptr<SoundInput> Machine::open_sound_input() {
-    if (sound_input_opener) return sound_input_opener(options.audio_in, host->live());
-    return std::make_unique<SilentInput>();
-}
-
 }  // namespace pc

@@ -15,6 +15,7 @@
 #include "platform/devices/text_screen.h"
 #include "platform/devices/vga.h"
 #include "platform/hosts/host.h"
+#include "platform/hosts/sound/sound_source.h"
 #include "platform/machine/options.h"
 #include "platform/machine/profile.h"
 #include "platform/machine/schedule.h"
@@ -37,11 +38,6 @@ struct Clock {
     double last_present_wall_s = -1;
 };
 
-// Opens what the sound card hears for an --audio-in value (live: host
-// devices may be used). The hosts provide it; without one the card hears
-// silence.
-using SoundInputOpener = std::unique_ptr<SoundInput> (*)(const std::string& source, bool live);
-
 struct Machine : InputSink {
     Machine();
 
@@ -61,11 +57,13 @@ struct Machine : InputSink {
     Frame frame;  // the picture as the last retrace took it
     GifRecorder recorder;
     std::unique_ptr<Host> host;  // headless until a live host is attached
-    SoundInputOpener sound_input_opener = nullptr;
     // Where a run ends when the process must go on (a host inside another
     // program): called with the exit status once the machine is shut down,
     // it must not return. Without it the run ends the process.
     void (*run_ended)(int status) = nullptr;
+    // What --audio-in named, checked (and a file's samples loaded) before
+    // the run; the host opens the card's input from it.
+    SoundSource sound_source;
 
     // Interrupt requests from the host (Ctrl-C), counted by a signal handler.
     volatile sig_atomic_t interrupts = 0;
@@ -95,7 +93,6 @@ struct Machine : InputSink {
     // Mode 0x13 was set (entered: from another mode) / left.
     void graphics_on(bool entered);
     void graphics_off();
-    std::unique_ptr<SoundInput> open_sound_input();
 };
 
 Machine& machine();

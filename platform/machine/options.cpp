@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/devices/bios_keys.h"
-#include "platform/hosts/term/picture_kind.h"
 
 namespace pc {
 
@@ -79,27 +79,27 @@ bool option_value(const std::string& v, std::string& out, std::string& error) {
     return true;
 }
 
-bool parse_number(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool parse_int(const std::string& text, int64_t& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0') return false;
-    out = v;
-    return true;
-}
+// The N of pN: the first poll is 1.
+constexpr NumberRange kPollNumbers{.low = 1, .high = kLargestWhole, .whole = true};
+// The MS of tMS.
+constexpr NumberRange kMilliseconds{.low = 0};
+// Mouse motion of one event: what the driver's 16-bit counters take at once.
+constexpr NumberRange kMickeys{.low = -32767, .high = 32767, .whole = true};
 
 }  // namespace
+
+bool parse_number(std::string_view text, const NumberRange& range, double& out) {
+    std::string s(text);
+    if (s.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v =
+        range.whole ? double(std::strtoll(s.c_str(), &end, 10)) : std::strtod(s.c_str(), &end);
+    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    if (v < range.low || v > range.high || (range.low_open && v == range.low)) return false;
+    out = v;
+    return true;
+}
 
 bool parse_window_id(const std::string& text, uint64_t& id) {
     std::string t = trim(text);
@@ -126,13 +126,13 @@ bool parse_when(const std::string& raw, When& out) {
     std::string text = trim(raw);
     if (text.size() < 2) return false;
     if (text[0] == 'p') {
-        int64_t n = 0;
-        if (!parse_int(text.substr(1), n) || n < 1) return false;
+        double n = 0;
+        if (!parse_number(text.substr(1), kPollNumbers, n)) return false;
         out.kind = When::Poll;
         out.poll = uint64_t(n);
     } else if (text[0] == 't') {
         double ms = 0;
-        if (!parse_number(text.substr(1), ms) || ms < 0) return false;
+        if (!parse_number(text.substr(1), kMilliseconds, ms)) return false;
         out.kind = When::Time;
         out.ms = ms;
     } else {
@@ -184,11 +184,10 @@ bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::st
             }
         } else if (verb == "mouse") {
             ev.action = InputEvent::Mouse;
-            int64_t dx = 0, dy = 0;
+            double dx = 0, dy = 0;
             std::string a = arg;
             std::string x = take_field(a), y = take_field(a);
-            if (!a.empty() || !parse_int(x, dx) || !parse_int(y, dy) || std::llabs(dx) > 32767 ||
-                std::llabs(dy) > 32767) {
+            if (!a.empty() || !parse_number(x, kMickeys, dx) || !parse_number(y, kMickeys, dy)) {
                 error = "event \"" + item + "\": mouse needs DX DY in mickeys";
                 return false;
             }
@@ -224,25 +223,60 @@ bool parse_events(const std::string& text, std::vector<InputEvent>& out, std::st
 
 namespace {
 
-// One option of the machine: its name, whether it takes a value, its help
-// lines, and what it does with the value (an empty string back is success,
-// else the reason, which the caller puts after the option's name).
-struct OptionSpec {
-    const char* name;
-    bool takes_value;
-    const char* help;  // "ARG|text", the lines after the first indented
-    std::string (*apply)(const std::string& value, Options& o);
+// An option's value as read, before it goes to its member.
+struct Value {
+    int choice = 1;  // Flag, Choice: the enumerator (1 is true)
+    double number = 0;
+    std::string text;  // Text, Path, a choice's name; Named: the value
+    std::string name;  // Named: the argument's name
+    std::vector<When> moments;
+    std::vector<InputEvent> events;
 };
 
-std::string set_backend(Options& o, BackendKind kind) {
-    o.backend = kind;
-    return {};
+void assign(bool& member, const Value& v) {
+    member = v.choice != 0;
+}
+template <class E>
+requires std::is_enum_v<E>
+void assign(E& member, const Value& v) {
+    member = E(v.choice);
+}
+void assign(int& member, const Value& v) {
+    member = int(v.number);
+}
+void assign(int64_t& member, const Value& v) {
+    member = int64_t(v.number);
+}
+void assign(double& member, const Value& v) {
+    member = v.number;
+}
+void assign(std::string& member, const Value& v) {
+    member = v.text;
+}
+// Lists grow with each option that adds to them.
+void assign(std::vector<When>& member, const Value& v) {
+    member.insert(member.end(), v.moments.begin(), v.moments.end());
+}
+void assign(std::vector<InputEvent>& member, const Value& v) {
+    member.insert(member.end(), v.events.begin(), v.events.end());
+}
+void assign(std::vector<NamedArgument>& member, const Value& v) {
+    member.emplace_back(v.name, v.text);
 }
 
-std::string parse_snaps(const std::string& given, Options& o) {
+void store(const OptionRow& row, const Value& v, Options& o) {
+    std::visit(
+        [&](auto member) {
+            if constexpr (!std::is_same_v<decltype(member), std::monostate>) assign(o.*member, v);
+        },
+        row.to);
+    if (row.given) o.*row.given = true;
+}
+
+// WHEN,... or @FILE, where the moments may also stand on lines of their own.
+std::string read_moments(const std::string& given, std::vector<When>& out) {
     std::string value, error;
     if (!option_value(given, value, error)) return ": " + error;
-    // From a file, the moments may also stand on lines of their own.
     bool from_file = given[0] == '@';
     size_t s = 0;
     while (s <= value.size()) {
@@ -253,248 +287,146 @@ std::string parse_snaps(const std::string& given, Options& o) {
         if (from_file && trim(moment).empty()) continue;
         When w;
         if (!parse_when(moment, w)) return ": \"" + moment + "\" is not pN or tMS";
-        o.snaps.push_back(w);
+        out.push_back(w);
     }
     return {};
 }
 
-constexpr OptionSpec kOptions[] = {
-    {"--help", false, "|this text", [](const std::string&, Options&) { return std::string(); }},
-    {"--keys", false, "|the program's keys",
-     [](const std::string&, Options&) { return std::string(); }},
-    // Taken before the table is looked at (see parse_options); here for --help.
-    {"--arg-NAME", true,
-     "VALUE|the program's argument NAME, as its settings page\nnames it (also --arg-NAME VALUE); "
-     "the "
-     "ones before\nit take their defaults",
-     [](const std::string&, Options&) { return std::string(); }},
-    {"--window", false, "|show the screen in a window (default with a display)",
-     [](const std::string&, Options& o) { return set_backend(o, BackendKind::Window); }},
-    {"--term", false,
-     "|draw the screen in this terminal (default with no\ndisplay when standard output is a "
-     "terminal)",
-     [](const std::string&, Options& o) { return set_backend(o, BackendKind::Term); }},
-    {"--term-picture", true,
-     "KIND|the terminal's picture: kitty, sixel, sextants,\nquadrants, halfblocks (default: the "
-     "best it answers to)",
-     [](const std::string& v, Options& o) {
-         PictureKind kind;
-         if (!parse_picture_kind(v, kind))
-             return std::string(" needs kitty, sixel, sextants, quadrants or halfblocks");
-         o.term_picture = v;
-         return std::string();
-     }},
-    {"--window-id", true,
-     "XID|draw into this X window (decimal or 0x hex), as a\nscreen saver does; "
-     "XSCREENSAVER_WINDOW works the same",
-     [](const std::string& v, Options& o) {
-         uint64_t id = 0;
-         if (!parse_window_id(v, id))
-             return std::string(" needs an X window id, decimal or 0x hex");
-         o.window_id = v;
-         return std::string();
-     }},
-    {"--headless", false, "|no window, no waiting: scripted input, snapshots, GIFs",
-     [](const std::string&, Options& o) { return set_backend(o, BackendKind::Headless); }},
-    {"--fullscreen", false, "|start the window full screen (Alt+Enter, F11 toggle)",
-     [](const std::string&, Options& o) {
-         o.fullscreen = true;
-         return std::string();
-     }},
-    {"--scale", true, "N|window size: N times 320 x 240",
-     [](const std::string& v, Options& o) {
-         int64_t n = 0;
-         if (!parse_int(v, n) || n < 1 || n > 16) return std::string(" needs a whole number 1..16");
-         o.scale = int(n);
-         return std::string();
-     }},
-    {"--fit", true,
-     "MODE|the picture in the window: fit (4:3, even rows),\ninteger (whole multiples), stretch "
-     "(the whole window)",
-     [](const std::string& v, Options& o) {
-         if (v == "fit")
-             o.fit = PictureFit::Fit;
-         else if (v == "integer")
-             o.fit = PictureFit::Integer;
-         else if (v == "stretch")
-             o.fit = PictureFit::Stretch;
-         else
-             return std::string(" needs fit, integer or stretch");
-         return std::string();
-     }},
-    {"--present", true,
-     "PATH|auto, surface (scaled here, for no GPU) or renderer\n(the GPU scales)",
-     [](const std::string& v, Options& o) {
-         if (v == "auto")
-             o.present = PresentPath::Auto;
-         else if (v == "surface")
-             o.present = PresentPath::Surface;
-         else if (v == "renderer")
-             o.present = PresentPath::Renderer;
-         else
-             return std::string(" needs auto, surface or renderer");
-         return std::string();
-     }},
-    {"--verbose", false, "|say how the picture is shown (present path, layout)",
-     [](const std::string&, Options& o) {
-         o.verbose = true;
-         return std::string();
-     }},
-    {"--speed", true, "X | --speed=max|machine speed factor, or no throttle",
-     [](const std::string& v, Options& o) {
-         double s = 0;
-         if (v == "max") {
-             o.speed = 0;
-         } else if (!parse_number(v, s) || s <= 0 || s > 1e6) {
-             return std::string(" needs a positive factor or max");
-         } else {
-             o.speed = s;
-         }
-         return std::string();
-     }},
-    {"--clock", true, "SECONDS|what the program's clock reads at start (headless: 0)",
-     [](const std::string& v, Options& o) {
-         int64_t s = 0;
-         if (!parse_int(v, s) || s < 0) return std::string(" needs whole seconds since 1970");
-         o.clock = s;
-         o.clock_set = true;
-         return std::string();
-     }},
-    {"--input", true,
-     "EVENTS|scripted input: WHEN ACTION;... with WHEN pN (before\nkeyboard poll N) or tMS "
-     "(virtual time) and ACTION\nkey NAME | text STRING | mouse DX DY |\nbutton "
-     "left|middle|right down|up; --input=@FILE reads them\nfrom a file",
-     [](const std::string& v, Options& o) {
-         std::string events, err;
-         if (!option_value(v, events, err) || !parse_events(events, o.input, err))
-             return ": " + err;
-         return std::string();
-     }},
-    {"--snap", true,
-     "WHEN,...|write snap-WHEN.vga and snap-WHEN.png at those moments\n(--snap=@FILE: the moments "
-     "from a file)",
-     parse_snaps},
-    {"--out", true,
-     "DIR|where snapshots and recordings go (default .);\nwith it, headless runs leave text.txt, "
-     "text.bin\nand tones.txt there",
-     [](const std::string& v, Options& o) {
-         o.out_dir = v;
-         o.out_set = true;
-         return std::string();
-     }},
-    {"--record", true, "FILE.gif|record the run as an animated GIF",
-     [](const std::string& v, Options& o) {
-         o.record = v;
-         return std::string();
-     }},
-    {"--audio-in", true,
-     "SOURCE|default, a capture device (list: name them),\nFILE.wav, silence, sine:HZ[:AMPLITUDE]",
-     [](const std::string& v, Options& o) {
-         o.audio_in = v;
-         return std::string();
-     }},
-    {"--text-screen", true, "FILE|start on this text screen (text.bin format)",
-     [](const std::string& v, Options& o) {
-         o.text_screen = v;
-         return std::string();
-     }},
-    {"--max-time", true, "MS|headless guard: stop after MS of virtual time (status 124)",
-     [](const std::string& v, Options& o) {
-         double ms = 0;
-         if (!parse_number(v, ms) || ms < 0) return std::string(" needs milliseconds");
-         o.max_time = ms;
-         return std::string();
-     }},
-    {"--fail-alloc", false, "|make the toolkit's buffer allocation fail (testing)",
-     [](const std::string&, Options& o) {
-         o.fail_alloc = true;
-         return std::string();
-     }},
-};
-
-}  // namespace
-
-std::string options_help(const std::string& program) {
-    std::string out = "usage: " + program +
-                      " [program arguments] [machine options]\n"
-                      "\n"
-                      "Machine options (the program's own help, where it has one, is /?):\n";
-    constexpr size_t kColumn = 25;
-    for (const OptionSpec& option : kOptions) {
-        std::string_view help = option.help;
-        size_t bar = help.find('|');
-        std::string head = "  " + std::string(option.name);
-        if (option.takes_value) head += "=" + std::string(help.substr(0, bar));
-        std::string_view text = help.substr(bar + 1);
-        if (head.size() + 1 > kColumn) head += ' ';
-        head.resize(std::max(head.size(), kColumn), ' ');
-        size_t start = 0;
-        bool first = true;
-        while (start <= text.size()) {
-            size_t nl = text.find('\n', start);
-            if (nl == std::string_view::npos) nl = text.size();
-            out += first ? head : std::string(kColumn, ' ');
-            out += text.substr(start, nl - start);
-            out += '\n';
-            first = false;
-            start = nl + 1;
-        }
+// " needs a, b or c"
+std::string needs_one_of(std::span<const OptionChoice> choices) {
+    std::string out = " needs ";
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0) out += i + 1 == choices.size() ? " or " : ", ";
+        out += choices[i].name;
     }
     return out;
 }
 
-ParseResult parse_options(int argc, char** argv, Options& o) {
+// Reads the value of the row's kind into `v`. Empty on success, else the
+// reason, which follows the option's name: one that says what the option
+// needs (beginning with a blank) is followed by the argument as given, one
+// that quotes the value (beginning with ':') is not.
+std::string read_value(const OptionRow& row, const std::string& given, Value& v) {
+    switch (row.kind) {
+        case OptionKind::Flag:
+            v.choice = row.flag;
+            return {};
+        case OptionKind::Number:
+            if (!row.word.empty() && given == row.word) {
+                v.number = row.word_value;
+                return {};
+            }
+            if (!parse_number(given, row.range, v.number))
+                return " needs " + std::string(row.needs);
+            return {};
+        case OptionKind::Choice:
+            for (const OptionChoice& c : row.choices) {
+                if (given == c.name) {
+                    v.choice = c.value;
+                    v.text = given;
+                    return {};
+                }
+            }
+            return needs_one_of(row.choices);
+        case OptionKind::Text:
+            if (row.valid && !row.valid(given)) return " needs " + std::string(row.needs);
+            v.text = given;
+            return {};
+        case OptionKind::Path:
+        case OptionKind::Named:
+            v.text = given;
+            return {};
+        case OptionKind::Moments:
+            return read_moments(given, v.moments);
+        case OptionKind::Events: {
+            std::string events, error;
+            if (!option_value(given, events, error) || !parse_events(events, v.events, error))
+                return ": " + error;
+            return {};
+        }
+    }
+    return {};
+}
+
+// The row a word names (its part before '='): the row's name or alias, or
+// for a Named row its prefix and a name after it; nullptr for none.
+const OptionRow* find_row(std::span<const OptionRow> rows, std::string_view name) {
+    for (const OptionRow& row : rows) {
+        bool named = row.kind == OptionKind::Named;
+        if (named ? name.size() > row.name.size() && name.starts_with(row.name) : name == row.name)
+            return &row;
+        if (!row.alias.empty() && name == row.alias) return &row;
+    }
+    return nullptr;
+}
+
+// A word that is an option of its own, never the value of the one before.
+bool is_option_word(std::span<const OptionRow> rows, std::string_view word) {
+    return word.starts_with("--") ||
+           (word.starts_with("-") && find_row(rows, word.substr(0, word.find('='))));
+}
+
+// What an option's row looks like in --help: "--scale=N", "--speed=X|max",
+// "--arg-NAME=VALUE", and its alias after it.
+std::string help_head(const OptionRow& row) {
+    std::string value;
+    if (row.kind != OptionKind::Flag) {
+        value = std::string(row.value);
+        if (!row.word.empty()) value += "|" + std::string(row.word);
+    }
+    std::string head(row.name);
+    if (row.kind == OptionKind::Named) head += "NAME";
+    if (!value.empty()) head += "=" + value;
+    if (!row.alias.empty()) {
+        head += ", " + std::string(row.alias);
+        if (!value.empty()) head += (row.next_word ? " " : "=") + value;
+    }
+    return head;
+}
+
+}  // namespace
+
+ParseResult parse_options(std::span<const OptionRow> rows, int argc, char** argv, Options& o) {
     ParseResult r;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.rfind("--", 0) != 0) {
+        size_t eq = a.find('=');
+        std::string name = a.substr(0, eq);
+        const OptionRow* row = find_row(rows, name);
+        // Words that are no option of ours are the program's: its numbers,
+        // "/?", "-?", "/S".
+        if (!row && !a.starts_with("--")) {
             r.program_args.push_back(a);
             continue;
         }
-        size_t eq = a.find('=');
-        std::string name = a.substr(0, eq);
         bool has_value = eq != std::string::npos;
         std::string value = has_value ? a.substr(eq + 1) : "";
-        // The screen saver's settings dialog starts its preview with the
-        // window id as a second word.
-        if (name == "--window-id" && !has_value && i + 1 < argc &&
-            std::strncmp(argv[i + 1], "--", 2) != 0)
-            value = argv[++i], has_value = true, a += " " + value;
-        // An argument of the program by name, also as two words (the form a
-        // screen saver's settings page writes); a machine option after it
-        // is no value.
-        if (name.rfind("--arg-", 0) == 0 && name.size() > 6) {
-            if (!has_value && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
-                value = argv[++i], has_value = true;
-            if (!has_value) {
-                r.ok = false;
-                r.error = "option " + name + " needs a value: " + a;
-                return r;
-            }
-            r.named_args.emplace_back(name.substr(6), value);
-            continue;
+        if (row && row->next_word && !has_value && i + 1 < argc &&
+            !is_option_word(rows, argv[i + 1])) {
+            value = argv[++i];
+            has_value = true;
+            a += " " + value;
         }
-        const OptionSpec* option = nullptr;
-        for (const OptionSpec& s : kOptions)
-            if (name == s.name) option = &s;
         std::string problem;
-        if (!option) {
+        if (!row) {
             problem = "unknown option " + a + " (try --help)";
-        } else if (!option->takes_value && has_value) {
+        } else if (row->kind == OptionKind::Flag && has_value) {
             problem = "option " + name + " takes no value: " + a;
-        } else if (option->takes_value && value.empty()) {
-            std::string_view help = option->help;
-            problem = "option " + name + " needs " +
-                      std::string(help.substr(0, help.find_first_of(" |"))) + ": " + a;
+        } else if (row->kind == OptionKind::Named && !has_value) {
+            problem = "option " + name + " needs a value: " + a;
+        } else if (row->kind != OptionKind::Flag && row->kind != OptionKind::Named &&
+                   value.empty()) {
+            problem = "option " + name + " needs " + std::string(row->value) + ": " + a;
         } else {
-            std::string why = option->apply(value, o);
-            if (!why.empty()) {
+            Value v;
+            if (row->kind == OptionKind::Named) v.name = name.substr(row->name.size());
+            std::string why = read_value(*row, value, v);
+            if (why.empty()) {
+                store(*row, v, o);
+            } else {
                 problem = "option " + name + why;
-                // A reason that describes the value names the argument.
                 if (why[0] == ' ') problem += ": " + a;
             }
-            if (name == "--help") r.help = true;
-            if (name == "--keys") r.keys = true;
         }
         if (!problem.empty()) {
             r.ok = false;
@@ -503,6 +435,32 @@ ParseResult parse_options(int argc, char** argv, Options& o) {
         }
     }
     return r;
+}
+
+ParseResult parse_options(int argc, char** argv, Options& o) {
+    return parse_options(machine_options(), argc, argv, o);
+}
+
+std::string options_help(std::span<const OptionRow> rows, const std::string& program) {
+    std::string out = "usage: " + program +
+                      " [program arguments] [machine options]\n"
+                      "\n"
+                      "Machine options (the program's own help, where it has one, is /?):\n";
+    size_t width = 0;
+    for (const OptionRow& row : rows) width = std::max(width, help_head(row).size());
+    // Two blanks before the heads, two between the widest head and its text.
+    std::string indent(2 + width + 2, ' ');
+    for (const OptionRow& row : rows) {
+        std::string head = "  " + help_head(row);
+        head.resize(indent.size(), ' ');
+        for (size_t i = 0; i < row.help.size() && !row.help[i].empty(); ++i)
+            out += (i == 0 ? head : indent) + std::string(row.help[i]) + "\n";
+    }
+    return out;
+}
+
+std::string options_help(const std::string& program) {
+    return options_help(machine_options(), program);
 }
 
 }  // namespace pc

@@ -1,22 +1,49 @@
 #pragma once
-// The machine's command line: every option begins with "--" and is taken out
-// of the argument list before the program sees it.
+// The machine's command line: every option begins with "--" (or is the
+// single-dash alias of one) and is taken out of the argument list before the
+// program sees it. The options are rows of one table: each row says its
+// name, what its value is and how it is read, its help, and the member of
+// Options the value goes to; parsing and --help both read the rows.
 
+#include <array>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace pc {
 
 enum class BackendKind { Auto, Window, Term, Headless };
 
-// How the picture fills the window (platform/hosts/window_layout.h).
+// How the picture fills the window (platform/hosts/window/layout.h).
 enum class PictureFit { Fit, Integer, Stretch };
 // How the window puts the picture on the screen: the window surface scaled
 // by our own code, or the GPU's renderer; automatic picks the surface where
 // there is no GPU.
 enum class PresentPath { Auto, Surface, Renderer };
+
+// One value a choice option takes: its name on the command line and what it
+// stands for (an enumerator).
+struct OptionChoice {
+    std::string_view name;
+    int value;
+};
+
+inline constexpr OptionChoice kPictureFits[] = {
+    {"fit", int(PictureFit::Fit)},
+    {"integer", int(PictureFit::Integer)},
+    {"stretch", int(PictureFit::Stretch)},
+};
+
+inline constexpr OptionChoice kPresentPaths[] = {
+    {"auto", int(PresentPath::Auto)},
+    {"surface", int(PresentPath::Surface)},
+    {"renderer", int(PresentPath::Renderer)},
+};
 
 // A moment in a run: just before the N-th keyboard poll, or at a virtual time.
 struct When {
@@ -36,7 +63,17 @@ struct InputEvent {
     bool down = false;
 };
 
+// --arg-NAME=VALUE: an argument of the program by the name its settings
+// page gives it, and its value.
+using NamedArgument = std::pair<std::string, std::string>;
+
 struct Options {
+    // What the run is asked to tell instead of running.
+    bool help = false;  // the machine's options
+    bool keys = false;  // the program's key table
+    // The program's arguments by name, in the order given.
+    std::vector<NamedArgument> named_args;
+
     BackendKind backend = BackendKind::Auto;
     bool fullscreen = false;
     PictureFit fit = PictureFit::Fit;
@@ -57,21 +94,82 @@ struct Options {
     double max_time = -1;     // ms, < 0 for no limit
     bool fail_alloc = false;  // the toolkit's allocation fails (tests)
 
-    // The terminal's kind of picture (hosts/term_kinds.h), "auto" to ask it.
+    // The terminal's kind of picture (hosts/term/picture_kind.h), "auto" to
+    // ask it.
     std::string term_picture = "auto";
 };
 
+// The numbers an option or a value takes: whole (digits, no point) or real,
+// from low to high (low itself left out where low_open).
+struct NumberRange {
+    double low = -std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::max();
+    bool whole = false;
+    bool low_open = false;
+};
+
+// The largest whole number a double holds exactly.
+inline constexpr double kLargestWhole = 9007199254740992.0;  // 2^53
+
+// The machine's one reader of numbers: the whole text is one finite number
+// within the range. False, leaving `out` as it was, when it is not.
+bool parse_number(std::string_view text, const NumberRange& range, double& out);
+
+// What an option's value is, and so how it is read.
+enum class OptionKind {
+    Flag,     // no value: its member is set to the row's `flag`
+    Number,   // a number within `range`, or the row's `word`
+    Choice,   // one of the row's `choices`
+    Text,     // any text the row's `valid` accepts
+    Path,     // a file or directory name
+    Moments,  // WHEN,... or @FILE
+    Events,   // WHEN ACTION;... or @FILE
+    Named,    // --arg-NAME=VALUE: the row's name is the prefix
+};
+
+// Where an option's value goes: a member of Options.
+using OptionTarget =
+    std::variant<std::monostate, bool Options::*, int Options::*, int64_t Options::*,
+                 double Options::*, std::string Options::*, BackendKind Options::*,
+                 PictureFit Options::*, PresentPath Options::*, std::vector<When> Options::*,
+                 std::vector<InputEvent> Options::*, std::vector<NamedArgument> Options::*>;
+
+// One option of the machine.
+struct OptionRow {
+    std::string_view name{};   // "--scale"; for Named the prefix ("--arg-")
+    std::string_view alias{};  // a single-dash form ("-root"), empty for none
+    OptionKind kind = OptionKind::Flag;
+    std::string_view value{};                // the value's name in --help ("N")
+    std::array<std::string_view, 6> help{};  // the lines of its help
+    OptionTarget to{};                       // where the value goes
+    bool Options::*given = nullptr;          // also set when the option is given
+    int flag = 1;                            // Flag: what its member is set to
+    NumberRange range{};                     // Number
+    std::string_view word{};                 // Number: a word that stands for word_value
+    double word_value = 0;
+    std::span<const OptionChoice> choices{};          // Choice
+    bool (*valid)(std::string_view value) = nullptr;  // Text: the value's form
+    std::string_view needs{};                         // what a malformed value is told it needs
+    bool next_word = false;                           // the value may also come as the next word
+};
+
+// The machine's options.
+std::span<const OptionRow> machine_options();
+
 struct ParseResult {
     bool ok = true;
-    bool help = false;
-    bool keys = false;  // --keys: print the program's key table
-    // --arg-NAME=VALUE: an argument of the program by name, in the order given
-    std::vector<std::pair<std::string, std::string>> named_args;
     std::string error;  // one line, names the option
     std::vector<std::string> program_args;
 };
 
+// Takes the options of `rows` out of the command line into `out`; the rest
+// are the program's arguments, in their order.
+ParseResult parse_options(std::span<const OptionRow> rows, int argc, char** argv, Options& out);
 ParseResult parse_options(int argc, char** argv, Options& out);
+
+// --help: the rows' heads ("--scale=N") and their lines of help, the lines
+// in one column.
+std::string options_help(std::span<const OptionRow> rows, const std::string& program);
 std::string options_help(const std::string& program);
 
 // Parsers for the pieces, used by the tests too.

@@ -1,6 +1,7 @@
 #include "platform/machine/program_data.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace pc {
 
@@ -30,6 +31,14 @@ std::vector<std::string> cells(const std::string& line) {
 // Characters as a terminal shows them: UTF-8 continuation bytes take no column.
 size_t columns(const std::string& s) {
     return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// A word the programs read as a switch wherever it stands, not as a
+// number: "/S", "/?", "?", "-?" (a minus before a digit is a number).
+bool is_switch(const std::string& a) {
+    if (a.empty()) return false;
+    if (a[0] == '/' || a == "?") return true;
+    return a[0] == '-' && a.size() > 1 && !std::isdigit(static_cast<unsigned char>(a[1]));
 }
 
 }  // namespace
@@ -75,6 +84,7 @@ bool place_named_arguments(const ProgramArgument* names,
                            std::vector<std::string>& args, std::string& error) {
     if (named.empty()) return true;
     std::vector<std::string> placed;
+    std::vector<bool> taken;
     for (auto& [name, value] : named) {
         size_t i = 0;
         while (names[i].name && name != names[i].name) ++i;
@@ -87,12 +97,30 @@ bool place_named_arguments(const ProgramArgument* names,
                     ")";
             return false;
         }
-        if (placed.size() <= i) {
-            for (size_t j = placed.size(); j <= i; ++j) placed.push_back(names[j].fallback);
+        if (taken.size() <= i) {
+            taken.resize(i + 1, false);
+            placed.resize(i + 1);
         }
         placed[i] = value;
+        taken[i] = true;
     }
-    args.insert(args.begin(), placed.begin(), placed.end());
+    std::vector<std::string> switches, plain;
+    for (const std::string& a : args) (is_switch(a) ? switches : plain).push_back(a);
+    size_t slot = 0;
+    for (const std::string& a : plain) {
+        while (slot < taken.size() && taken[slot]) ++slot;
+        if (slot >= taken.size()) {
+            taken.push_back(true);
+            placed.push_back(a);
+        } else {
+            placed[slot] = a;
+            taken[slot] = true;
+        }
+    }
+    for (size_t j = 0; j < placed.size(); ++j)
+        if (!taken[j]) placed[j] = names[j].fallback;
+    args = switches;
+    args.insert(args.end(), placed.begin(), placed.end());
     return true;
 }
 

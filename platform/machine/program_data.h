@@ -50,9 +50,13 @@ std::vector<std::vector<std::string>> key_table_rows(const std::string& table);
 // then a row a key, code quotes dropped.
 std::string key_table_text(const std::string& program, const std::string& table);
 
-// The program's arguments from named ones: positions 1.. up to the last one
-// named, gaps taking their fallback, then the plain arguments. False with
-// the error when a name is none of the program's.
+// The program's arguments from named ones and the plain ones given with
+// them: each named one at its position, the plain numbers in the positions
+// left free (in their order, after the last named one where there are more),
+// gaps before the last named one taking their fallback; switches ("/S",
+// "/?", "-?") first, in their order, where every program looks for them.
+// Without named ones the arguments stay as given. False with the error when
+// a name is none of the program's.
 bool place_named_arguments(const ProgramArgument* names,
                            const std::vector<std::pair<std::string, std::string>>& named,
                            std::vector<std::string>& args, std::string& error);

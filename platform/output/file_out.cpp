@@ -109,6 +109,21 @@ void FileOut::write(const void* data, size_t n) {
     if (std::fwrite(data, 1, n, file_) != n) errno_ = errno ? errno : EIO;
 }
 
+int64_t FileOut::seek(int64_t offset, int whence) {
+    if (!seekable()) return -1;
+    if (fseeko(file_, off_t(offset), whence) != 0) {
+        if (!errno_) errno_ = errno ? errno : EIO;
+        return -1;
+    }
+    return tell();
+}
+
+int64_t FileOut::tell() {
+    if (!seekable()) return -1;
+    off_t at = ftello(file_);
+    return at < 0 ? -1 : int64_t(at);
+}
+
 bool FileOut::commit(std::string& error) {
     if (!file_) {
         error = "cannot write " + path_ + ": not open";

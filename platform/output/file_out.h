@@ -5,6 +5,7 @@
 // user's umask. Every failure comes back as one line naming the file and the
 // reason.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ class FileOut {
     bool is_open() const { return file_ != nullptr; }
     // Appends; a failure is kept and reported by commit().
     void write(const void* data, size_t n);
+    // A regular file can go back to patch what it wrote (a header whose
+    // sizes are known at the end); a pipe or a device cannot.
+    bool seekable() const { return file_ != nullptr && !temp_.empty(); }
+    // Moves the write position as fseek does (SEEK_SET, SEEK_CUR, SEEK_END);
+    // the new position, or -1 when the file cannot seek.
+    int64_t seek(int64_t offset, int whence);
+    // The write position (-1 when the file cannot seek).
+    int64_t tell();
     // Flushes, closes and renames to the final name.
     bool commit(std::string& error);
     // Closes and removes the temporary file.

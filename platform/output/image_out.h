@@ -8,6 +8,7 @@
 
 #include "platform/output/file_out.h"
 #include "platform/output/frame.h"
+#include "platform/output/recorder.h"
 
 namespace pc {
 
@@ -20,18 +21,18 @@ bool write_png(const std::string& path, const uint8_t* vram, const uint8_t (*dac
 // An animated GIF of the frames shown: each frame lasts until the next one
 // changed the picture (virtual time), only the rectangle that changed is
 // stored, and a frame gets a local colour map when the palette changed.
-class GifRecorder {
+class GifRecorder : public Recorder {
   public:
     GifRecorder();
-    ~GifRecorder();
-    bool start(const std::string& path, std::string& error);
-    bool active() const;
+    ~GifRecorder() override;
+    bool start(const std::string& path, std::string& error) override;
+    bool active() const override;
     // A frame shown at a retrace at virtual time `ms`.
-    void frame(const Frame& f, double ms);
+    void frame(const Frame& f, double ms) override;
     // Ends the file (with a black frame when nothing was ever shown).
-    bool finish(double ms, const uint8_t (*dac)[3], std::string& error);
+    bool finish(double ms, const uint8_t (*dac)[3], std::string& error) override;
     // Output the recording has written so far (for the signal path).
-    FileOut& file() { return out_; }
+    FileOut& file() override { return out_; }
 
   private:
     struct Held {

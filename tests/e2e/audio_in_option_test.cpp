@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/run.h"
+#include "tests/support/spawn.h"
 #include "tests/support/wav.h"
 
 using m13test::run_program;
@@ -92,7 +93,8 @@ TEST(AudioInOption, ListNamesTheDevicesAndEnds) {
     write_file(dir + "/in.raw", std::string(11025, char(128)));
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", (dir + "/in.raw").c_str(), 1);
-    auto run = run_program("cinders", {"--audio-in=list", "--input=t100 key Esc"});
+    auto run =
+        run_program("cinders", {"--audio-in=list", "--record=list.gif", "--input=t100 key Esc"});
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILEIN");
     EXPECT_EQ(run.status, 0) << run.err;
@@ -107,7 +109,10 @@ TEST(AudioInOption, ListNamesTheDevicesAndEnds) {
         EXPECT_GT(line.find('\t'), 0u) << line;
         start = end + 1;
     }
-    EXPECT_FALSE(m13test::file_exists(run.dir + "/text.txt"));
+    // Nothing ran, nothing was begun: no dumps, no recording; only what the
+    // test keeps of the run's standard streams.
+    for (const std::string& name : m13test::list_dir(run.dir))
+        EXPECT_NE(name.rfind("std", 0), std::string::npos) << name;
 }
 
 // With no sound server to reach, ALSA is what SDL falls back to: whether or

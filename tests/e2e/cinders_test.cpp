@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/glow.h"
 #include "tests/support/run.h"
 #include "tests/support/wav.h"
 
+using m13test::kPaletteDraws;
 using m13test::Rand;
 using m13test::run_program;
 using m13test::Snapshot;
@@ -25,8 +27,6 @@ constexpr int kText = 70;
 constexpr int kEdge = 10;
 constexpr int kNone = -1;
 constexpr uint32_t kClock = 777;
-
-constexpr int kPaletteDraws = 64 * 3 + 192 * 3;
 
 std::string audio_in(int level) {
     return level == 128 ? std::string("--audio-in=silence")
@@ -42,7 +42,7 @@ void expect_trace_row(const Snapshot& s, int row, const std::string& label) {
     for (int x : {0, 318, 319}) EXPECT_NE(s.at(x, row), kTrace) << label << " column " << x;
 }
 
-const char* const kUsage[] = {
+const std::vector<std::string> kUsage = {
     "CINDERS",
     "  Creates dancing flames in time to music",
     "",
@@ -59,18 +59,8 @@ const char* const kUsage[] = {
 
 TEST(Cinders, HelpOptionsPrintTheUsageAndEndWithOne) {
     for (std::vector<std::string> args :
-         {std::vector<std::string>{"/?"}, {"-?"}, {"/?x"}, {"10", "-?"}}) {
-        auto run = run_program("cinders", args);
-        EXPECT_EQ(run.status, 1) << args[0];
-        m13test::TextDump text;
-        ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
-        for (int i = 0; i < 12; ++i) {
-            std::string row = text.row_text(i + 1);
-            row.erase(row.find_last_not_of(' ') + 1);
-            EXPECT_EQ(row, kUsage[i]) << "line " << i + 1;
-        }
-        EXPECT_NE(text.row_text(13).find_first_not_of(' '), std::string::npos) << "credit line";
-    }
+         {std::vector<std::string>{"/?"}, {"-?"}, {"/?x"}, {"10", "-?"}})
+        m13test::expect_usage_page("cinders", args, kUsage);
 }
 
 // The trace of a constant level is a flat line at level + offset; the
@@ -241,21 +231,9 @@ TEST(Cinders, FirstFadePassDarkensByFive) {
     }
 }
 
+// Enter in frame 1, after the palette: the trace draws no random numbers.
 TEST(Cinders, EnterWritesTheCreditLineAtItsRandomPlace) {
-    auto run = run_program("cinders", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
-                                       "--snap=p1,p2", "--input=p1 key Enter; p2 key Esc"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    Rand r(kClock);
-    r.skip(kPaletteDraws);
-    int y = r.R(183) + 2;
-    int x = r.R(63);
-    Snapshot before = m13test::snapshot(run, "p1"), after = m13test::snapshot(run, "p2");
-    auto fresh = m13test::appeared(before, after, kText);
-    ASSERT_GT(fresh.count, 20);
-    EXPECT_GE(fresh.left, x);
-    EXPECT_LT(fresh.left, x + 16);
-    EXPECT_GE(fresh.top, y);
-    EXPECT_LT(fresh.top, y + 16);
+    m13test::expect_credit_line_on_enter("cinders", kClock, 1, kPaletteDraws, kText);
 }
 
 TEST(Cinders, PaletteClimbsFromBlack) {
@@ -272,20 +250,9 @@ TEST(Cinders, PaletteClimbsFromBlack) {
 }
 
 TEST(Cinders, MissingOrBadFontEndsWithTheErrorText) {
-    m13test::LoneCopy copy("cinders");
-    const std::string& program = copy.program;
-
-    auto missing = run_program(program, {"/?", "--out=" + m13test::temp_dir("cinders-nofont-run")});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "Error loading Sized Font File!  Error code: 3\nTerminating...\n\n");
-
-    FILE* f = std::fopen((copy.dir + "/REGULAR.SFF").c_str(), "wb");
-    std::fputs("Sized\r\n", f);
-    std::fclose(f);
-    auto bad = run_program(program, {"--out=" + m13test::temp_dir("cinders-badfont-run")});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out,
-              "String: Sized\nError loading Sized Font File!  Error code: 5\nTerminating...\n\n");
+    m13test::expect_font_errors(
+        "cinders", "Sized\r\n",
+        "String: Sized\nError loading Sized Font File!  Error code: 5\nTerminating...\n\n");
 }
 
 }  // namespace

@@ -18,21 +18,18 @@
 
 using m13test::FieldStar;
 using m13test::Keys;
+using m13test::Picture;
 using m13test::project;
-using m13test::Rand;
 using m13test::run_program;
-using m13test::Snapshot;
 using m13test::snapshot;
 
 namespace {
-
-using Picture = std::vector<uint8_t>;
 
 // The field after the first frame at speed 1: every star one step nearer,
 // the nearest reborn at depth 255 at the birth point, whose phases have
 // moved on by one.
 std::vector<FieldStar> still_field() {
-    Rand r;
+    m13test::Rand r;
     int wander_y = r.R(320) - 160;
     int wander_x = r.R(320) - 160;
     std::vector<FieldStar> field(254);
@@ -80,7 +77,7 @@ TEST(Crosswarp, CrossesShadedByDepthAndTheFirstRebirth) {
     auto run = run_program("crosswarp", {"--snap=p2", "--input=p1 key -;p2 key Esc"});
     EXPECT_EQ(run.status, 0) << run.err;
     auto field = still_field();
-    Snapshot s = snapshot(run, "p2");
+    m13test::Snapshot s = snapshot(run, "p2");
     EXPECT_EQ(s.vram, still_picture(field, 128));
     // The star that left in the first frame came back at the birth point,
     // far away: centre 32, arms 104 (drawn first, so others may cover it).
@@ -118,45 +115,16 @@ TEST(Crosswarp, EdgesOfTheScreen) {
 }
 
 TEST(Crosswarp, ZoomKeysClampAndWrapTheProjection) {
-    Keys k;
-    k.key("-").key(",", 130).at(140).key(".", 300).at(445).key(",", 127);
-    auto run = run_program("crosswarp", {"--snap=p2,p139,p444,p580", k.input()});
-    EXPECT_EQ(run.status, 0) << run.err;
     auto field = still_field();
-    EXPECT_EQ(snapshot(run, "p139").vram, still_picture(field, 255))
-        << "130 presses of , stop at 255";
-    EXPECT_EQ(snapshot(run, "p444").vram, still_picture(field, 1)) << "300 presses of . stop at 1";
-    EXPECT_EQ(snapshot(run, "p580").vram, snapshot(run, "p2").vram)
-        << "127 presses of , back to 128";
+    m13test::expect_zoom_keys_clamp("crosswarp",
+                                    [&](int zoom) { return still_picture(field, zoom); });
 }
 
 TEST(Crosswarp, SpeedAndDriftKeysStopAtTheirLimits) {
-    struct Case {
-        std::vector<std::pair<std::string, int>> keys;
-        bool still;
-        const char* what;
-    } cases[] = {
-        {{{"+", 15}, {"-", 10}}, true, "+ stops at 10"},
-        {{{"+", 15}, {"-", 9}}, false, "+ reaches 10"},
-        {{{"-", 15}, {"+", 10}}, true, "- stops at -10"},
-        {{{"-", 15}, {"+", 9}}, false, "- reaches -10"},
-        {{{"-", 1}, {"Left", 5}, {"Right", 3}}, true, "Left stops at -3"},
-        {{{"-", 1}, {"Left", 5}, {"Right", 2}}, false, "Left reaches -3"},
-        {{{"-", 1}, {"Right", 5}, {"Left", 3}}, true, "Right stops at 3"},
-        {{{"-", 1}, {"Up", 5}, {"Down", 3}}, true, "Up stops at -3"},
-        {{{"-", 1}, {"Down", 5}, {"Up", 3}}, true, "Down stops at 3"},
-        {{{"-", 1}, {"Down", 5}, {"Up", 2}}, false, "Down reaches 3"},
-        {{{"-", 1}, {"q", 1}, {"F1", 1}, {"z", 3}, {"X", 3}}, true, "other keys move nothing"},
-    };
-    for (const auto& c : cases) {
-        Keys k;
-        for (const auto& [name, times] : c.keys) k.key(name, times);
-        std::string a = "p" + std::to_string(k.poll + 2), b = "p" + std::to_string(k.poll + 12);
-        auto run = run_program("crosswarp", {"--snap=" + a + "," + b, k.input()});
-        EXPECT_EQ(run.status, 0) << run.err;
-        bool still = snapshot(run, a).vram == snapshot(run, b).vram;
-        EXPECT_EQ(still, c.still) << c.what;
-    }
+    auto cases = m13test::speed_and_drift_limits();
+    cases.push_back(
+        {{{"-", 1}, {"q", 1}, {"F1", 1}, {"z", 3}, {"X", 3}}, true, "other keys move nothing"});
+    m13test::expect_still_after_keys("crosswarp", cases);
 }
 
 // A still field costs the same every frame, so the time from one poll to
@@ -179,13 +147,7 @@ TEST(Crosswarp, FrameDelayKeysStopAt0And25) {
 }
 
 TEST(Crosswarp, EscEndsWithTheFarewellBoxInTextMode) {
-    auto run = run_program("crosswarp", {"--input=p40 key Esc"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    m13test::TextDump text;
-    ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
-    m13test::expect_farewell_box(text, "Thanks for using this program!");
-    EXPECT_EQ(text.col, 1);
-    EXPECT_EQ(text.row, 10);
+    m13test::expect_farewell_on_esc("crosswarp", "Thanks for using this program!", 10);
 }
 
 }  // namespace

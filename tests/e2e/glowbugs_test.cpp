@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/glow.h"
 #include "tests/support/run.h"
 #include "tests/support/wav.h"
 
+using m13test::kPaletteDraws;
 using m13test::Rand;
 using m13test::run_program;
 using m13test::Snapshot;
@@ -26,7 +28,6 @@ constexpr int kFirefly = 64;
 constexpr int kText = 70;
 constexpr uint32_t kClock = 4242;  // --clock: the seed walk_palette takes
 
-constexpr int kPaletteDraws = 64 * 3 + 192 * 3;
 constexpr int kSwarmDraws = 18 * 2;
 
 // The 18 points of one swarm around (cx, cy), as linear screen offsets; the
@@ -42,6 +43,20 @@ std::set<int> swarm_points(Rand& r, int cx, int cy) {
     return points;
 }
 
+// glowbugs hearing silence, its palette seeded from kClock.
+m13test::Run run_silent(const std::string& snaps, const std::string& input) {
+    return run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
+                                    "--snap=" + snaps, "--input=" + input});
+}
+
+// The generator as the first swarm finds it: seeded from kClock, past the
+// palette's draws.
+Rand after_palette() {
+    Rand r(kClock);
+    r.skip(kPaletteDraws);
+    return r;
+}
+
 std::set<int> pixels_of(const Snapshot& s, int colour) {
     std::set<int> found;
     for (int i = 0; i < 64000; ++i)
@@ -49,7 +64,7 @@ std::set<int> pixels_of(const Snapshot& s, int colour) {
     return found;
 }
 
-const char* const kUsage[] = {
+const std::vector<std::string> kUsage = {
     "GLOWBUGS",
     "  Creates dancing fireflies in time to music",
     "",
@@ -66,17 +81,7 @@ const char* const kUsage[] = {
 TEST(Glowbugs, HelpOptionsPrintTheUsageAndEndWithOne) {
     for (std::vector<std::string> args :
          {std::vector<std::string>{"/?"}, {"-?"}, {"/?x"}, {"5", "/?"}, {"/x", "-?", "3"}}) {
-        auto run = run_program("glowbugs", args);
-        EXPECT_EQ(run.status, 1) << args[0];
-        m13test::TextDump text;
-        ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
-        for (int i = 0; i < 11; ++i) {
-            std::string row = text.row_text(i + 1);
-            row.erase(row.find_last_not_of(' ') + 1);
-            EXPECT_EQ(row, kUsage[i]) << "line " << i + 1;
-        }
-        std::string credit = text.row_text(12);
-        EXPECT_NE(credit.find_first_not_of(' '), std::string::npos) << "a credit line follows";
+        auto run = m13test::expect_usage_page("glowbugs", args, kUsage);
         EXPECT_FALSE(m13test::file_exists(run.dir + "/snap-p1.vga"));
     }
 }
@@ -100,8 +105,7 @@ TEST(Glowbugs, CommandLineSetsTheSensitivity) {
         auto run = run_program("glowbugs", args);
         std::string label = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(run.status, 0) << label << run.err;
-        Rand r(kClock);
-        r.skip(kPaletteDraws);
+        Rand r = after_palette();
         auto expect = swarm_points(r, 159 + 127 / c.sensitivity, 131);
         EXPECT_EQ(pixels_of(m13test::snapshot(run, "p1"), kFirefly), expect) << label;
     }
@@ -127,8 +131,7 @@ TEST(Glowbugs, SteadyInputMovesTheSwarmAndWrapsIt) {
             run_program("glowbugs", {"--audio-in=" + wav, "--clock=" + std::to_string(kClock),
                                      "--snap=p1,p2,p3,p4,p5,p6,p7,p8", "--input=p8 key Esc"});
         ASSERT_EQ(run.status, 0) << run.err;
-        Rand r(kClock);
-        r.skip(kPaletteDraws);
+        Rand r = after_palette();
         std::set<int> all;
         for (int f = 0; f < 8; ++f) {
             auto [cx, cy] = c.centres[f];
@@ -144,11 +147,9 @@ TEST(Glowbugs, SteadyInputMovesTheSwarmAndWrapsIt) {
 }
 
 TEST(Glowbugs, SilenceKeepsTheSwarmStillUntilACalmWordOnFrame30001) {
-    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
-                                        "--snap=p1,p2,p30000,p30001", "--input=p30001 key Esc"});
+    auto run = run_silent("p1,p2,p30000,p30001", "p30001 key Esc");
     ASSERT_EQ(run.status, 0) << run.err;
-    Rand r(kClock);
-    r.skip(kPaletteDraws);
+    Rand r = after_palette();
     auto first = swarm_points(r, 159, 100);
     auto second = swarm_points(r, 159, 100);
     EXPECT_EQ(pixels_of(m13test::snapshot(run, "p1"), kFirefly), first);
@@ -246,21 +247,10 @@ TEST(Glowbugs, TypedLettersWithTheArrowsCodesAreNoArrows) {
     }
 }
 
+// Enter in frame 2, after the palette and two swarms.
 TEST(Glowbugs, EnterWritesTheCreditLineAtItsRandomPlace) {
-    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
-                                        "--snap=p2,p3", "--input=p2 key Enter; p3 key Esc"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    Rand r(kClock);
-    r.skip(kPaletteDraws + 2 * kSwarmDraws);
-    int y = r.R(183) + 2;  // y is drawn first
-    int x = r.R(63);
-    Snapshot before = m13test::snapshot(run, "p2"), after = m13test::snapshot(run, "p3");
-    auto fresh = m13test::appeared(before, after, kText);
-    ASSERT_GT(fresh.count, 20);
-    EXPECT_GE(fresh.left, x);
-    EXPECT_LT(fresh.left, x + 16);
-    EXPECT_GE(fresh.top, y);
-    EXPECT_LT(fresh.top, y + 16);
+    m13test::expect_credit_line_on_enter("glowbugs", kClock, 2, kPaletteDraws + 2 * kSwarmDraws,
+                                         kText);
 }
 
 TEST(Glowbugs, PaletteRampSeededFromTheClock) {
@@ -284,8 +274,7 @@ TEST(Glowbugs, PaletteRampSeededFromTheClock) {
 // and blue in that order from the start colour, entries 64..255 take blue,
 // then green, then red.
 TEST(Glowbugs, PaletteRampFollowsTheDrawsInOrder) {
-    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
-                                        "--snap=p1", "--input=p1 key Esc"});
+    auto run = run_silent("p1", "p1 key Esc");
     ASSERT_EQ(run.status, 0) << run.err;
     Snapshot s = m13test::snapshot(run, "p1");
     Rand r(kClock);
@@ -313,11 +302,9 @@ TEST(Glowbugs, PaletteRampFollowsTheDrawsInOrder) {
 // and the pixel below less two (0 below two) and row 199 is cleared; the
 // rest of the screen stays as it was. Frame 2 then draws its swarm on top.
 TEST(Glowbugs, FirstFadePassSeenOnScreen) {
-    auto run = run_program("glowbugs", {"--audio-in=silence", "--clock=" + std::to_string(kClock),
-                                        "--snap=p1,p2", "--input=p2 key Esc"});
+    auto run = run_silent("p1,p2", "p2 key Esc");
     ASSERT_EQ(run.status, 0) << run.err;
-    Rand r(kClock);
-    r.skip(kPaletteDraws);
+    Rand r = after_palette();
     auto first = swarm_points(r, 159, 100);
     auto second = swarm_points(r, 159, 100);
     Snapshot before = m13test::snapshot(run, "p1"), after = m13test::snapshot(run, "p2");
@@ -353,22 +340,9 @@ TEST(Glowbugs, EscReturnsToTextModeWithStatusZero) {
 // Without the font file in the current directory or beside it the program
 // says so and ends before it even reads its command line.
 TEST(Glowbugs, MissingOrBadFontEndsWithTheErrorText) {
-    m13test::LoneCopy copy("glowbugs");
-    const std::string& program = copy.program;
-
-    auto missing =
-        run_program(program, {"/?", "--out=" + m13test::temp_dir("glowbugs-nofont-run")});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "Error loading Sized Font File!  Error code: 3\nTerminating...\n\n");
-
-    FILE* f = std::fopen((copy.dir + "/REGULAR.SFF").c_str(), "wb");
-    std::fputs("Sized font file\r\nrest\r\n", f);
-    std::fclose(f);
-    auto bad = run_program(program, {"--out=" + m13test::temp_dir("glowbugs-badfont-run")});
-    EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out,
-              "String: Sized font fileError loading Sized Font File!  Error code: 5\n"
-              "Terminating...\n\n");
+    m13test::expect_font_errors("glowbugs", "Sized font file\r\nrest\r\n",
+                                "String: Sized font fileError loading Sized Font File!  "
+                                "Error code: 5\nTerminating...\n\n");
 }
 
 }  // namespace

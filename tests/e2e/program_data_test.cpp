@@ -95,6 +95,31 @@ TEST(ProgramData, KeysPrintsTheTableAsColumns) {
     }
 }
 
+// --help lists the machine's options, every line of help in one column,
+// and nothing runs.
+TEST(ProgramData, HelpListsTheMachinesOptionsInOneColumn) {
+    for (const auto& p : kPrograms) {
+        auto run = run_program(p, {"--help"});
+        EXPECT_EQ(run.status, 0) << p << ": " << run.err;
+        EXPECT_EQ(run.err, "") << p;
+        EXPECT_EQ(read_file(run.dir + "/text.txt"), "") << p << ": the program ran";
+        auto out = lines_of(run.out);
+        ASSERT_GT(out.size(), 20u) << p << ": " << run.out;
+        EXPECT_EQ(out[0], "usage: " + p + " [program arguments] [machine options]");
+        size_t column = std::string::npos;
+        for (size_t i = 3; i < out.size(); ++i) {
+            const std::string& line = out[i];
+            size_t head_end = line.rfind("  --", 0) == 0 ? line.find(' ', 2) : 0;
+            size_t at = line.find_first_not_of(' ', head_end);
+            if (column == std::string::npos) column = at;
+            EXPECT_EQ(at, column) << p << ": " << line;
+        }
+        for (const char* head : {"  --help ", "  --arg-NAME=VALUE ", "  --speed=X|max ",
+                                 "  --audio-in=SOURCE ", "  --fail-alloc "})
+            EXPECT_NE(run.out.find(head), std::string::npos) << p << " lacks " << head;
+    }
+}
+
 TEST(ProgramData, NamedArgumentsTakeTheirPlaces) {
     struct Case {
         std::string program;
@@ -108,6 +133,11 @@ TEST(ProgramData, NamedArgumentsTakeTheirPlaces) {
         {"snow", {"--arg-flakes=300", "--arg-pattern=2"}, "Snw300 Ptn2"},
         // Two words, as the settings pages write them.
         {"fireworks", {"--arg-sparks", "9", "--arg-fireworks", "2"}, "Fireworks: 2 / Particles: 9"},
+        // Plain arguments given with named ones take the places left free.
+        {"fireworks", {"3", "--arg-sparks", "50"}, "Fireworks: 3 / Particles: 50"},
+        {"fireworks", {"--arg-fireworks=2", "40"}, "Fireworks: 2 / Particles: 40"},
+        {"snow", {"--arg-pattern=3", "200"}, "Snw200 Ptn3"},
+        {"snow", {"/?", "--arg-pattern=2"}, "Have a happy holiday season!"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -150,4 +150,55 @@ TEST(Start, UnreadableOptionFilesAreBadOptions) {
     }
 }
 
+// The options are checked in one pass before anything runs, in one order:
+// the first one that is wrong is the one line said (status 2), however many
+// after it are wrong too, and nothing a later check would do has been done:
+// no directory made, no recording begun.
+TEST(Start, TheFirstBadOptionIsSaidBeforeAnythingIsMade) {
+    std::string dir = m13test::temp_dir("checks");
+    std::string fresh = dir + "/fresh";  // not there until the --out check makes it
+    const std::string bad_named = "--arg-nope=1", bad_sound = "--audio-in=sine:-5",
+                      bad_screen = "--text-screen=" + dir + "/missing",
+                      bad_record = "--record=" + dir + "/no/such/a.gif";
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;  // the line's beginning after "fireworks: "
+        bool out_made;     // the --out check has made its directory
+        std::string out;
+    } cases[] = {
+        {{bad_named, bad_sound, bad_screen, bad_record},
+         "unknown option --arg-nope (its arguments are:",
+         false,
+         fresh},
+        {{bad_sound, bad_screen, bad_record}, "option --audio-in: sine:-5: ", false, fresh},
+        {{bad_screen, bad_record},
+         "option --out: cannot make directory /dev/null/x",
+         false,
+         "/dev/null/x"},
+        {{bad_screen, bad_record},
+         "option --text-screen: cannot read " + dir + "/missing",
+         true,
+         fresh},
+        {{bad_record}, "option --record: cannot write " + dir + "/no/", true, fresh},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(fresh);
+        std::vector<std::string> args = c.args;
+        args.push_back("--headless");
+        args.push_back("--out=" + c.out);
+        args.push_back("--input=t100 key Esc");
+        Ended e = run_to_end("fireworks", args, {}, 20);
+        SCOPED_TRACE(c.says);
+        ASSERT_FALSE(e.hung);
+        EXPECT_EQ(e.exit_code, 2);
+        EXPECT_EQ(lines(e.err), 1) << e.err;
+        EXPECT_EQ(e.err.rfind("fireworks: " + c.says, 0), 0u) << e.err;
+        EXPECT_EQ(e.out, "") << "the program did not run";
+        EXPECT_EQ(fs::exists(fresh), c.out_made);
+        if (c.out_made) {
+            EXPECT_EQ(m13test::list_dir(fresh), std::vector<std::string>{});
+        }
+    }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 
 using m13test::FieldStar;
 using m13test::Keys;
+using m13test::Picture;
 using m13test::project;
 using m13test::Rand;
 using m13test::run_program;
@@ -24,8 +25,6 @@ using m13test::Snapshot;
 using m13test::snapshot;
 
 namespace {
-
-using Picture = std::vector<uint8_t>;
 
 bool on_screen(int sx, int sy) {
     return sx > 0 && sx < 320 && sy > 0 && sy < 200;
@@ -111,19 +110,11 @@ TEST(Voidglide, GreyRampAndDefaultPaletteElsewhere) {
 }
 
 TEST(Voidglide, ZoomKeysClampAndWrapTheProjection) {
-    Keys k;
-    k.key("-").key(",", 130).at(140).key(".", 300).at(445).key(",", 127);
-    auto run = run_program("voidglide", {"--snap=p2,p139,p444,p580", k.input()});
-    EXPECT_EQ(run.status, 0) << run.err;
     auto field = still_field();
-
-    Picture at255 = still_picture(field, 255);
-    ASSERT_NE(at255, still_picture(field, 255, 0, false)) << "zoom 255 wraps some products";
-    EXPECT_EQ(snapshot(run, "p139").vram, at255) << "130 presses of , stop at zoom 255";
-    EXPECT_EQ(snapshot(run, "p444").vram, still_picture(field, 1)) << "300 presses of . stop at 1";
-    // Each press cleared the old picture: nothing of another zoom is left.
-    EXPECT_EQ(snapshot(run, "p580").vram, snapshot(run, "p2").vram)
-        << "127 presses of , back to 128";
+    ASSERT_NE(still_picture(field, 255), still_picture(field, 255, 0, false))
+        << "zoom 255 wraps some products";
+    m13test::expect_zoom_keys_clamp("voidglide",
+                                    [&](int zoom) { return still_picture(field, zoom); });
 }
 
 TEST(Voidglide, ZoomKeysClearEvenAtTheLimit) {
@@ -155,31 +146,7 @@ TEST(Voidglide, ZoomKeysClearEvenAtTheLimit) {
 // The field stands still exactly when every velocity is 0: two snapshots
 // some frames apart after the keys tell whether the keys left it at 0.
 TEST(Voidglide, SpeedAndDriftKeysStopAtTheirLimits) {
-    struct Case {
-        std::vector<std::pair<std::string, int>> keys;
-        bool still;
-        const char* what;
-    } cases[] = {
-        {{{"+", 15}, {"-", 10}}, true, "+ stops at 10"},
-        {{{"+", 15}, {"-", 9}}, false, "+ reaches 10"},
-        {{{"-", 15}, {"+", 10}}, true, "- stops at -10"},
-        {{{"-", 15}, {"+", 9}}, false, "- reaches -10"},
-        {{{"-", 1}, {"Left", 5}, {"Right", 3}}, true, "Left stops at -3"},
-        {{{"-", 1}, {"Left", 5}, {"Right", 2}}, false, "Left reaches -3"},
-        {{{"-", 1}, {"Right", 5}, {"Left", 3}}, true, "Right stops at 3"},
-        {{{"-", 1}, {"Up", 5}, {"Down", 3}}, true, "Up stops at -3"},
-        {{{"-", 1}, {"Down", 5}, {"Up", 3}}, true, "Down stops at 3"},
-        {{{"-", 1}, {"Down", 5}, {"Up", 2}}, false, "Down reaches 3"},
-    };
-    for (const auto& c : cases) {
-        Keys k;
-        for (const auto& [name, times] : c.keys) k.key(name, times);
-        std::string a = "p" + std::to_string(k.poll + 2), b = "p" + std::to_string(k.poll + 12);
-        auto run = run_program("voidglide", {"--snap=" + a + "," + b, k.input()});
-        EXPECT_EQ(run.status, 0) << run.err;
-        bool still = snapshot(run, a).vram == snapshot(run, b).vram;
-        EXPECT_EQ(still, c.still) << c.what;
-    }
+    m13test::expect_still_after_keys("voidglide", m13test::speed_and_drift_limits());
 }
 
 TEST(Voidglide, ScriptFirstStepDriftsRight) {
@@ -293,13 +260,7 @@ TEST(Voidglide, PaletteKeysRecolourWithoutClearing) {
 }
 
 TEST(Voidglide, EscEndsWithTheFarewellBoxInTextMode) {
-    auto run = run_program("voidglide", {"--input=p40 key Esc"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    m13test::TextDump text;
-    ASSERT_TRUE(m13test::load_text_dump(run.dir + "/text.bin", text));
-    m13test::expect_farewell_box(text, "Thanks for using Voidglide 4!");
-    EXPECT_EQ(text.col, 1);
-    EXPECT_EQ(text.row, 9);
+    m13test::expect_farewell_on_esc("voidglide", "Thanks for using Voidglide 4!", 9);
 }
 
 }  // namespace

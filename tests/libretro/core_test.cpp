@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <libretro.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -211,18 +213,25 @@ TEST_P(CoreSound, IsTheSpeakersTonesInTime) {
     ASSERT_TRUE(f.load_line(content_line(c.program, c.words)));
     f.run(c.frames);
     ASSERT_EQ(f.sound.size(), size_t(c.frames) * 630 * 2);
+    // Sample n covers virtual time [n, n + 1) / 44100 s: the samples a
+    // tone covers whole sound at the speaker's level, those it touches may,
+    // and those no tone touches are silent.
     std::vector<bool> in_tone(f.sound.size() / 2, false);
     for (const Tone& t : tones) {
         if (t.start_ms + t.length_ms > c.frames * kFrameMs - 1) continue;
-        size_t first = size_t(std::ceil(t.start_ms * 44.1));
-        size_t end = size_t(std::ceil((t.start_ms + t.length_ms) * 44.1));
+        double from = t.start_ms * 44.1, to = (t.start_ms + t.length_ms) * 44.1;
+        for (size_t n = size_t(std::floor(from)); n < size_t(std::ceil(to)); ++n) in_tone[n] = true;
+        size_t first = size_t(std::ceil(from)), end = size_t(std::floor(to));
         int changes = 0;
         for (size_t n = first; n < end; ++n) {
-            in_tone[n] = true;
             EXPECT_NE(f.sound[2 * n], 0) << c.program << " tone at " << t.start_ms << " ms";
+            EXPECT_LE(std::abs(f.sound[2 * n]), 6000) << "sample " << n;
             EXPECT_EQ(f.sound[2 * n], f.sound[2 * n + 1]);
             if (n > first && (f.sound[2 * n] > 0) != (f.sound[2 * n - 2] > 0)) ++changes;
         }
+        EXPECT_NE(std::find(f.sound.begin() + 2 * first, f.sound.begin() + 2 * end, 6000),
+                  f.sound.begin() + 2 * end)
+            << "the tone at " << t.start_ms << " ms is never at the speaker's level";
         // A square wave of hz changes sign twice a period.
         double expected = 2.0 * t.hz * t.length_ms / 1000.0;
         EXPECT_NEAR(changes, expected - 1, 1.0) << t.hz << " Hz at " << t.start_ms << " ms";
@@ -265,10 +274,12 @@ TEST(CoreSound, PlaysTheCardsWavAloud) {
     TestFrontend f;
     ASSERT_TRUE(f.load_line("glowbugs --clock=0 --audio-in=" + wav));
     expect_frames(f, native, {60}, "glowbugs hearing the file");
-    // Output sample n is input sample n / 4 (44100 from 11025 Hz).
+    // Output sample n is input sample n / 4 (44100 from 11025 Hz), at full
+    // scale, on both sides.
     for (size_t n : {size_t(0), size_t(4000), size_t(30000)}) {
         int in = 64 + int((n / 4) / 100) % 128;
-        EXPECT_NEAR(f.sound[2 * n], (in - 128) * 128, 128) << "sample " << n;
+        EXPECT_EQ(f.sound[2 * n], (in - 128) * 256) << "sample " << n;
+        EXPECT_EQ(f.sound[2 * n + 1], (in - 128) * 256) << "sample " << n;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "tests/support/dac.h"
 #include "toolkit/display.h"
 
 namespace {
@@ -109,20 +110,22 @@ TEST_F(DisplayTest, PaletteRoundTripAndSave) {
 TEST_F(DisplayTest, ModeSetLoadsDefaultPalette) {
     set_dac(1, 1, 2, 3);
     set_video_mode(0x13);
-    struct Entry {
-        int index;
-        uint8_t r, g, b;
-    } expected[] = {{0, 0, 0, 0},     {1, 0, 0, 42},     {6, 42, 21, 0},   {7, 42, 42, 42},
-                    {15, 63, 63, 63}, {16, 0, 0, 0},     {31, 63, 63, 63}, {32, 0, 0, 63},
-                    {40, 63, 0, 0},   {48, 0, 63, 0},    {56, 31, 31, 63}, {104, 0, 0, 28},
-                    {176, 0, 0, 16},  {247, 11, 12, 16}, {248, 0, 0, 0},   {255, 0, 0, 0}};
-    for (const auto& e : expected) {
-        uint8_t r, g, b;
-        get_dac(e.index, &r, &g, &b);
-        EXPECT_EQ(r, e.r) << e.index;
-        EXPECT_EQ(g, e.g) << e.index;
-        EXPECT_EQ(b, e.b) << e.index;
-    }
+    m13test::expect_dac({{0, 0, 0, 0},
+                         {1, 0, 0, 42},
+                         {6, 42, 21, 0},
+                         {7, 42, 42, 42},
+                         {15, 63, 63, 63},
+                         {16, 0, 0, 0},
+                         {31, 63, 63, 63},
+                         {32, 0, 0, 63},
+                         {40, 63, 0, 0},
+                         {48, 0, 63, 0},
+                         {56, 31, 31, 63},
+                         {104, 0, 0, 28},
+                         {176, 0, 0, 16},
+                         {247, 11, 12, 16},
+                         {248, 0, 0, 0},
+                         {255, 0, 0, 0}});
 }
 
 TEST_F(DisplayTest, BufferStartsBlankAndCopiesWholeFrames) {

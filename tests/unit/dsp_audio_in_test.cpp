@@ -1,5 +1,6 @@
-// The sound card's input sources: parsing --audio-in, the generated sources,
-// WAV files of any format, and capture through SDL from a file-fed device.
+// The sound card's input sources: parsing and checking --audio-in, the
+// generated sources, WAV files of any format, and capture through SDL from a
+// file-fed device.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "platform/devices/dsp_card.h"
-#include "platform/hosts/audio_in.h"
+#include "platform/hosts/sound/sdl_devices.h"
+#include "platform/hosts/sound/sound_start.h"
+#include "platform/hosts/sound/wav_file.h"
 #include "tests/support/wav.h"
 
 namespace {
@@ -45,8 +48,18 @@ std::string write_wav(const WavFormat& f, int frames, int value) {
     return path;
 }
 
+// What the card hears for an --audio-in value, checked as before a run, in
+// a host with these devices (none: headless).
+std::unique_ptr<pc::SoundInput> heard(const std::string& value,
+                                      pc::SoundDevices* devices = nullptr) {
+    pc::SoundSource source;
+    std::string error;
+    EXPECT_TRUE(pc::check_sound_source(value, source, error)) << value << ": " << error;
+    return pc::make_sound_input(source, devices);
+}
+
 TEST(AudioIn, ParsesSources) {
-    using K = pc::AudioSource::Kind;
+    using K = pc::SoundSource::Kind;
     struct Case {
         const char* text;
         bool ok;
@@ -72,9 +85,9 @@ TEST(AudioIn, ParsesSources) {
         {"USB Audio Analog Stereo", true, K::Device, "USB Audio Analog Stereo", 0, 64},
     };
     for (const auto& c : cases) {
-        pc::AudioSource source;
+        pc::SoundSource source;
         std::string error;
-        EXPECT_EQ(pc::parse_audio_in(c.text, source, error), c.ok) << c.text;
+        EXPECT_EQ(pc::parse_sound_source(c.text, source, error), c.ok) << c.text;
         if (!c.ok) {
             EXPECT_FALSE(error.empty()) << c.text;
             continue;
@@ -92,29 +105,28 @@ TEST(AudioIn, ExistingFilesAreFiles) {
     char path[] = "/tmp/dsp_audio_notes_XXXXXX";
     int fd = mkstemp(path);
     close(fd);
-    pc::AudioSource source;
+    pc::SoundSource source;
     std::string error;
-    ASSERT_TRUE(pc::parse_audio_in(path, source, error));
-    EXPECT_EQ(source.kind, pc::AudioSource::File);
+    ASSERT_TRUE(pc::parse_sound_source(path, source, error));
+    EXPECT_EQ(source.kind, pc::SoundSource::File);
     std::remove(path);
-    ASSERT_TRUE(pc::parse_audio_in(path, source, error));
-    EXPECT_EQ(source.kind, pc::AudioSource::Device);
+    ASSERT_TRUE(pc::parse_sound_source(path, source, error));
+    EXPECT_EQ(source.kind, pc::SoundSource::Device);
 }
 
 TEST(AudioIn, GeneratedSourcesAndHeadlessDevices) {
-    pc::audio_in_start("sine:1102.5:100", false);
+    auto sine = heard("sine:1102.5:100");
     // A tenth of the card's rate: one period every 10 samples.
     for (int k = 0; k < 20; ++k) {
         int want = int(std::lround(128 + 100 * std::sin(2 * 3.14159265358979323846 * k / 10)));
-        EXPECT_EQ(pc::audio_in_sample(k), want) << k;
+        EXPECT_EQ(sine->sample(k), want) << k;
     }
     // Headless runs open no device: the default and named devices are silent.
     for (const char* source : {"default", "Some Capture Device", "silence"}) {
-        pc::audio_in_start(source, false);
-        EXPECT_EQ(pc::audio_in_sample(0), 128) << source;
-        EXPECT_EQ(pc::audio_in_sample(123456), 128) << source;
+        auto input = heard(source);
+        EXPECT_EQ(input->sample(0), 128) << source;
+        EXPECT_EQ(input->sample(123456), 128) << source;
     }
-    pc::audio_in_shutdown();
 }
 
 TEST(AudioIn, WavFilesOfAnyFormatBecome8BitMono) {
@@ -142,12 +154,11 @@ TEST(AudioIn, WavFilesOfAnyFormatBecome8BitMono) {
 
     // Read by sample number, silent after the end.
     std::string path = write_wav({pc::kDspInputRate, 1, 8}, 100, 200);
-    pc::audio_in_start(path, false);
+    auto input = heard(path);
     std::remove(path.c_str());
-    EXPECT_EQ(pc::audio_in_sample(0), 200);
-    EXPECT_EQ(pc::audio_in_sample(99), 200);
-    EXPECT_EQ(pc::audio_in_sample(100), 128);
-    pc::audio_in_shutdown();
+    EXPECT_EQ(input->sample(0), 200);
+    EXPECT_EQ(input->sample(99), 200);
+    EXPECT_EQ(input->sample(100), 128);
 }
 
 // A WAV of a header alone holds no sound: it is refused, not read from
@@ -159,7 +170,8 @@ TEST(AudioIn, WavWithoutSamplesIsRefused) {
         std::string error;
         EXPECT_FALSE(pc::load_wav_u8_mono(path, pc::kDspInputRate, out, error)) << f.rate;
         EXPECT_NE(error.find("no samples"), std::string::npos) << error;
-        EXPECT_FALSE(pc::audio_in_check(path, error));
+        pc::SoundSource source;
+        EXPECT_FALSE(pc::check_sound_source(path, source, error));
         EXPECT_NE(error.find(path), std::string::npos) << error;
         std::remove(path.c_str());
     }
@@ -169,12 +181,11 @@ TEST(AudioIn, WavWithoutSamplesIsRefused) {
 // even if the file is gone by then.
 TEST(AudioIn, CheckedFileIsWhatTheRunHears) {
     std::string path = write_wav({pc::kDspInputRate, 1, 8}, 100, 77);
+    pc::SoundSource checked;
     std::string error;
-    ASSERT_TRUE(pc::audio_in_check(path, error)) << error;
+    ASSERT_TRUE(pc::check_sound_source(path, checked, error)) << error;
     std::remove(path.c_str());
-    pc::audio_in_start(path, false);
-    EXPECT_EQ(pc::audio_in_sample(50), 77);
-    pc::audio_in_shutdown();
+    EXPECT_EQ(pc::make_sound_input(checked, nullptr)->sample(50), 77);
     struct Case {
         const char* value;
         bool ok;
@@ -183,14 +194,17 @@ TEST(AudioIn, CheckedFileIsWhatTheRunHears) {
                  {"sine:-1", false},  {"sine:1:200", false},
                  {"sine:nan", false}, {"/nonexistent/a.wav", false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(pc::audio_in_check(c.value, error), c.ok) << c.value;
+        pc::SoundSource source;
+        EXPECT_EQ(pc::check_sound_source(c.value, source, error), c.ok) << c.value;
         if (!c.ok) {
             EXPECT_EQ(error.rfind(c.value, 0), 0u) << error;
         }
     }
 }
 
-TEST(AudioIn, UnreadableFileIsSilence) {
+// A file that is no WAV is refused by the check, naming it; a file source
+// without samples (the page leaves them to itself) is silence.
+TEST(AudioIn, UnreadableFileIsRefusedAndUnloadedFileSilent) {
     std::string error;
     std::vector<uint8_t> out;
     EXPECT_FALSE(pc::load_wav_u8_mono("/nonexistent/x.wav", 11025, out, error));
@@ -199,14 +213,14 @@ TEST(AudioIn, UnreadableFileIsSilence) {
     int fd = mkstemps(path, 4);
     ASSERT_EQ(write(fd, "RIFF....WAVEjunk", 16), 16);
     close(fd);
-    testing::internal::CaptureStderr();
-    pc::audio_in_start(path, false);
-    std::string said = testing::internal::GetCapturedStderr();
+    pc::SoundSource source;
+    EXPECT_FALSE(pc::check_sound_source(path, source, error));
     std::remove(path);
-    EXPECT_EQ(pc::audio_in_sample(5), 128);
-    EXPECT_NE(said.find(std::string("cannot read ") + path), std::string::npos) << said;
-    EXPECT_NE(said.find("silence"), std::string::npos) << said;
-    pc::audio_in_shutdown();
+    EXPECT_EQ(error.rfind(std::string(path) + ": ", 0), 0u) << error;
+    EXPECT_GT(error.size(), std::string(path).size() + 2) << "a reason follows: " << error;
+    ASSERT_TRUE(pc::parse_sound_source(path, source, error));
+    EXPECT_EQ(source.kind, pc::SoundSource::File);
+    EXPECT_EQ(pc::make_sound_input(source, nullptr)->sample(5), 128);
 }
 
 // Capture through SDL for real, from SDL's file-fed "disk" driver: the
@@ -224,8 +238,9 @@ TEST(AudioIn, CapturesFromADevice) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", path, 1);
     unsetenv("SDL_DISKAUDIODELAY");
+    pc::SdlSoundDevices devices;
     testing::internal::CaptureStderr();
-    pc::audio_in_start("default", true);
+    auto input = heard("default", &devices);
     std::string said = testing::internal::GetCapturedStderr();
     // The capture thread fills the ring on its own; wait for the first data
     // (giving up after a few seconds: this is a bound, not a measurement).
@@ -233,10 +248,10 @@ TEST(AudioIn, CapturesFromADevice) {
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     bool refused = said.find("hears silence") != std::string::npos;
     while (!refused && got == 128 && std::chrono::steady_clock::now() < give_up) {
-        got = pc::audio_in_sample(1000);
+        got = input->sample(1000);
         if (got == 128) std::this_thread::yield();
     }
-    pc::audio_in_shutdown();
+    input.reset();
     unsetenv("SDL_AUDIODRIVER");
     std::remove(path);
     ASSERT_FALSE(refused) << "SDL's disk audio driver did not open: " << said;
@@ -252,11 +267,12 @@ namespace {
 TEST(AudioIn, NoCaptureDeviceIsSilenceSaidOnce) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", "/nonexistent/capture.raw", 1);
+    pc::SdlSoundDevices devices;
     testing::internal::CaptureStderr();
-    pc::audio_in_start("default", true);
-    for (int k = 0; k < 1000; ++k) ASSERT_EQ(pc::audio_in_sample(k), 128);
+    auto input = heard("default", &devices);
+    for (int k = 0; k < 1000; ++k) ASSERT_EQ(input->sample(k), 128);
     std::string said = testing::internal::GetCapturedStderr();
-    pc::audio_in_shutdown();
+    input.reset();
     unsetenv("SDL_AUDIODRIVER");
     size_t first = said.find("no sound capture device");
     ASSERT_NE(first, std::string::npos) << said;
@@ -273,9 +289,10 @@ TEST(AudioIn, MissingCaptureDeviceIsHeardOnceItAppears) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILEIN", path.c_str(), 1);
     unsetenv("SDL_DISKAUDIODELAY");
+    pc::SdlSoundDevices devices;
     testing::internal::CaptureStderr();
-    pc::audio_in_start("default", true);
-    EXPECT_EQ(pc::audio_in_sample(0), 128);
+    auto input = heard("default", &devices);
+    EXPECT_EQ(input->sample(0), 128);
     std::vector<uint8_t> level(pc::kDspInputRate * 8, 77);
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -286,11 +303,11 @@ TEST(AudioIn, MissingCaptureDeviceIsHeardOnceItAppears) {
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int64_t k = 0;
     while (got == 128 && std::chrono::steady_clock::now() < give_up) {
-        got = pc::audio_in_sample(k += 10);
+        got = input->sample(k += 10);
         if (got == 128) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::string said = testing::internal::GetCapturedStderr();
-    pc::audio_in_shutdown();
+    input.reset();
     unsetenv("SDL_AUDIODRIVER");
     std::remove(path.c_str());
     rmdir(dir);

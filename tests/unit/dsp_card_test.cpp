@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/devices/dsp_card.h"
-#include "platform/hosts/audio_in.h"
 #include "platform/machine/machine.h"
+#include "tests/support/sound_input.h"
 #include "tests/support/wav.h"
 #include "toolkit/dsp.h"
 
@@ -32,7 +32,7 @@ class DspCard : public ::testing::Test {
   protected:
     void TearDown() override {
         pc::dsp_test_mode(pc::DspTestMode::Normal);
-        pc::audio_in_shutdown();
+        pc::dsp_shutdown();
     }
 };
 
@@ -73,7 +73,7 @@ TEST_F(DspCard, SilentCardsGiveQuietSamplesInsteadOfHanging) {
 
 TEST_F(DspCard, CommandsReachTheCard) {
     pc::dsp_test_mode(pc::DspTestMode::Normal);
-    pc::audio_in_start("silence", false);
+    ASSERT_TRUE(m13test::hear("silence"));
     dsp_speaker_off();
     EXPECT_FALSE(pc::dsp_test_log().speaker);
     ASSERT_TRUE(dsp_reset());
@@ -94,7 +94,7 @@ TEST_F(DspCard, RequestsInARowReadConsecutiveSamples) {
     for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint8_t(i * 7 + 3);
     std::string wav = write_wav(ramp);
     pc::dsp_test_mode(pc::DspTestMode::Normal);
-    pc::audio_in_start(wav, false);
+    ASSERT_TRUE(m13test::hear(wav));
     std::remove(wav.c_str());
 
     // The sample at the moment of the first request...

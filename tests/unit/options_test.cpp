@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,9 +39,17 @@ TEST(Options, GoodOptionsAreTakenOutOfTheArguments) {
     EXPECT_DOUBLE_EQ(o.snaps[1].ms, 250);
     EXPECT_EQ(o.snaps[1].text, "t250");
 
+    EXPECT_TRUE(o.clock_set);
+    EXPECT_TRUE(o.out_set);
+    EXPECT_FALSE(o.help);
+
     pc::Options m;
-    ASSERT_TRUE(parse({"--speed=max"}, m).ok);
+    ASSERT_TRUE(parse({"--speed=max", "--help", "--keys"}, m).ok);
     EXPECT_EQ(m.speed, 0);
+    EXPECT_TRUE(m.help);
+    EXPECT_TRUE(m.keys);
+    EXPECT_FALSE(m.clock_set) << "the clock was not given";
+    EXPECT_FALSE(m.out_set) << "--out was not given";
 }
 
 TEST(Options, TheWindowsFitAndPresentPath) {
@@ -141,6 +151,210 @@ TEST(Options, InputEvents) {
         EXPECT_TRUE(pc::key_word_for_name(k.name, w)) << k.name;
         EXPECT_EQ(w, k.word) << k.name;
     }
+}
+
+// The program's arguments by name: "=VALUE" or the next word (not a machine
+// option), in the order given.
+TEST(Options, NamedArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::vector<pc::NamedArgument> named;
+        std::vector<std::string> program_args;
+        const char* says;
+    } cases[] = {
+        {{"--arg-sparks=9", "3"}, true, {{"sparks", "9"}}, {"3"}, ""},
+        {{"--arg-sparks", "9", "--arg-fireworks", "2"},
+         true,
+         {{"sparks", "9"}, {"fireworks", "2"}},
+         {},
+         ""},
+        {{"--arg-sparks="}, true, {{"sparks", ""}}, {}, ""},
+        {{"--arg-sparks", "-5"}, true, {{"sparks", "-5"}}, {}, ""},
+        {{"--arg-sparks", "--term"}, false, {}, {}, "option --arg-sparks needs a value"},
+        {{"--arg-sparks"}, false, {}, {}, "option --arg-sparks needs a value: --arg-sparks"},
+        {{"--arg-=3"}, false, {}, {}, "unknown option --arg-=3"},
+    };
+    for (const Case& c : cases) {
+        pc::Options o;
+        auto r = parse(c.args, o);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        if (c.ok) {
+            EXPECT_EQ(o.named_args, c.named);
+            EXPECT_EQ(r.program_args, c.program_args);
+        } else {
+            EXPECT_EQ(r.error.rfind(c.says, 0), 0u) << r.error;
+        }
+    }
+}
+
+// The one reader of numbers, for the options, the moments, the events and
+// the sine of --audio-in: the whole text, finite, within its range.
+TEST(Options, OneNumberReader) {
+    const pc::NumberRange whole{.low = 1, .high = 16, .whole = true};
+    const pc::NumberRange signed_whole{.low = -5, .high = 5, .whole = true};
+    const pc::NumberRange positive{.low = 0, .high = 10, .low_open = true};
+    const pc::NumberRange any{};
+    struct Case {
+        const char* text;
+        const pc::NumberRange& range;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"4", whole, true, 4},          {"16", whole, true, 16},
+        {"1", whole, true, 1},          {"0", whole, false, 0},
+        {"17", whole, false, 0},        {"4.0", whole, false, 0},
+        {"1e1", whole, false, 0},       {"4x", whole, false, 0},
+        {"", whole, false, 0},          {"-3", signed_whole, true, -3},
+        {"-6", signed_whole, false, 0}, {"2.5", positive, true, 2.5},
+        {"0", positive, false, 0},      {"0.001", positive, true, 0.001},
+        {"10", positive, true, 10},     {"10.5", positive, false, 0},
+        {"1e3", any, true, 1000},       {"-2.5", any, true, -2.5},
+        {"inf", any, false, 0},         {"nan", any, false, 0},
+        {"1e400", any, false, 0},       {"99999999999999999999", whole, false, 0},
+    };
+    for (const Case& c : cases) {
+        double got = -99;
+        EXPECT_EQ(pc::parse_number(c.text, c.range, got), c.ok) << c.text;
+        EXPECT_EQ(got, c.ok ? c.value : -99) << c.text;
+    }
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// Where the help text of a line begins: after its head ("  --scale=N") and
+// the blanks after it; for a line that goes on from the one above, after
+// its blanks.
+size_t text_column(const std::string& line) {
+    size_t at = line.rfind("  --", 0) == 0 ? line.find(' ', 2) : 0;
+    return line.find_first_not_of(' ', at);
+}
+
+// --help from the rows: each option once with its value's name, every line
+// of help in one column just right of the widest head, and no line wider
+// than a terminal's 80 columns.
+TEST(Options, HelpListsEveryRowInOneColumn) {
+    auto lines = lines_of(pc::options_help("fireworks"));
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "usage: fireworks [program arguments] [machine options]");
+    std::vector<std::string> body(lines.begin() + 3, lines.end());
+    size_t widest = 0;
+    for (const std::string& line : body) {
+        EXPECT_LE(line.size(), 80u) << line;
+        if (line.rfind("  --", 0) == 0) widest = std::max(widest, line.find(' ', 2));
+    }
+    for (const std::string& line : body) EXPECT_EQ(text_column(line), widest + 2) << line;
+    for (const pc::OptionRow& row : pc::machine_options()) {
+        std::string head = "  " + std::string(row.name);
+        if (row.kind == pc::OptionKind::Named) head += "NAME";
+        if (row.kind != pc::OptionKind::Flag) head += "=" + std::string(row.value);
+        if (!row.word.empty()) head += "|" + std::string(row.word);
+        head += " ";
+        auto at = std::find_if(body.begin(), body.end(),
+                               [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+        ASSERT_NE(at, body.end()) << head;
+        EXPECT_EQ(std::count_if(body.begin(), body.end(),
+                                [&](const std::string& l) { return l.rfind(head, 0) == 0; }),
+                  1)
+            << head;
+        // A choice's help names every value it takes.
+        std::string text;
+        for (auto l = at; l != body.end() && (l == at || l->rfind("  --", 0) != 0); ++l)
+            text += *l + " ";
+        for (const pc::OptionChoice& choice : row.choices)
+            EXPECT_NE(text.find(choice.name), std::string::npos)
+                << head << " lacks " << choice.name;
+    }
+}
+
+// A row is all an option needs: a table of rows of its own parses and
+// documents itself, single-dash aliases included, while words that are no
+// option of the table stay the program's.
+TEST(Options, RowsOfAnyTable) {
+    using K = pc::OptionKind;
+    static constexpr pc::OptionRow rows[] = {
+        {.name = "--fps", .alias = "-fps", .help = {"say so"}, .to = &pc::Options::verbose},
+        {.name = "--window-id",
+         .alias = "-window-id",
+         .kind = K::Text,
+         .value = "XID",
+         .help = {"draw there", "and go on here"},
+         .to = &pc::Options::window_id,
+         .next_word = true},
+        {.name = "--scale",
+         .kind = K::Number,
+         .value = "N",
+         .help = {"so big"},
+         .to = &pc::Options::scale,
+         .given = &pc::Options::fullscreen,
+         .range = {.low = 1, .high = 4, .whole = true},
+         .needs = "1..4"},
+        {.name = "--fit",
+         .kind = K::Choice,
+         .value = "MODE",
+         .help = {"so"},
+         .to = &pc::Options::fit,
+         .choices = pc::kPictureFits},
+    };
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // the error's beginning, "" for none
+        bool verbose = false;
+        const char* window_id = "";
+        int scale = 0;
+        pc::PictureFit fit = pc::PictureFit::Fit;
+        std::vector<std::string> program_args = {};
+    } cases[] = {
+        {{"-fps"}, "", true},
+        {{"--fps", "3"}, "", true, "", 0, pc::PictureFit::Fit, {"3"}},
+        {{"-window-id", "0x10", "5"}, "", false, "0x10", 0, pc::PictureFit::Fit, {"5"}},
+        {{"-window-id=0x10"}, "", false, "0x10"},
+        {{"--window-id", "-fps"}, "option --window-id needs XID: --window-id"},
+        {{"-5", "-?", "-x=1", "/S"},
+         "",
+         false,
+         "",
+         0,
+         pc::PictureFit::Fit,
+         {"-5", "-?", "-x=1", "/S"}},
+        {{"-fps=1"}, "option -fps takes no value: -fps=1"},
+        {{"--scale=3", "--fit=stretch"}, "", false, "", 3, pc::PictureFit::Stretch},
+        {{"--scale=5"}, "option --scale needs 1..4: --scale=5"},
+        {{"--fit=square"}, "option --fit needs fit, integer or stretch: --fit=square"},
+        {{"--speed=2"}, "unknown option --speed=2 (try --help)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv{const_cast<char*>("x")};
+        for (auto& a : args) argv.push_back(a.data());
+        pc::Options o;
+        auto r = pc::parse_options(rows, int(argv.size()), argv.data(), o);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(r.ok, *c.says == 0) << r.error;
+        EXPECT_EQ(r.error.rfind(c.says, 0), 0u) << r.error;
+        if (!r.ok) continue;
+        EXPECT_EQ(o.verbose, c.verbose);
+        EXPECT_EQ(o.window_id, c.window_id);
+        EXPECT_EQ(o.scale, c.scale);
+        EXPECT_EQ(o.fullscreen, c.scale != 0) << "--scale was given";
+        EXPECT_EQ(o.fit, c.fit);
+        EXPECT_EQ(r.program_args, c.program_args);
+    }
+    EXPECT_EQ(pc::options_help(rows, "x"),
+              "usage: x [program arguments] [machine options]\n"
+              "\n"
+              "Machine options (the program's own help, where it has one, is /?):\n"
+              "  --fps, -fps                      say so\n"
+              "  --window-id=XID, -window-id XID  draw there\n"
+              "                                   and go on here\n"
+              "  --scale=N                        so big\n"
+              "  --fit=MODE                       so\n");
 }
 
 }  // namespace

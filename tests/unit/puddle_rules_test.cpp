@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "puddle/puddle.h"
+#include "tests/support/dac.h"
 #include "toolkit/display.h"
 
 namespace {
@@ -126,16 +127,7 @@ TEST(Fade, LowersEachComponentOncePerStepAndStopsAtZero) {
     set_dac(11, 9, 9, 9);
     // The ends may come in either order.
     fade_to_black(10, 5, 3, 0, 0);
-    struct Want {
-        int index, r, g, b;
-    } wants[] = {{4, 9, 9, 9}, {5, 0, 0, 4}, {10, 60, 0, 0}, {11, 9, 9, 9}};
-    for (const auto& w : wants) {
-        uint8_t r, g, b;
-        get_dac(w.index, &r, &g, &b);
-        EXPECT_EQ(r, w.r) << w.index;
-        EXPECT_EQ(g, w.g) << w.index;
-        EXPECT_EQ(b, w.b) << w.index;
-    }
+    m13test::expect_dac({{4, 9, 9, 9}, {5, 0, 0, 4}, {10, 60, 0, 0}, {11, 9, 9, 9}});
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/hosts/picture_scaler.h"
-#include "platform/hosts/window_layout.h"
+#include "platform/hosts/window/layout.h"
+#include "platform/hosts/window/scaler.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/audio_in.h"
 #include "platform/hosts/libretro/content.h"
 #include "platform/hosts/libretro/core_host.h"
 #include "platform/hosts/libretro/core_keys.h"
 #include "platform/hosts/libretro/core_options.h"
 #include "platform/hosts/libretro/core_pad.h"
 #include "platform/hosts/libretro/program_image.h"
-#include "platform/hosts/libretro/wav_file.h"
+#include "platform/hosts/run_checks.h"
+#include "platform/hosts/window/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/profile.h"
 
@@ -62,8 +62,7 @@ struct Core {
     bool from_content = false;
     RunSpec spec;
     Coroutine coroutine;
-    CoreHost* host = nullptr;       // the machine owns it
-    std::vector<uint8_t> card_wav;  // what the sound card hears from a file
+    CoreHost* host = nullptr;  // the machine owns it
     int status = 0;
     bool ended_said = false;
     int closing_left = 0;
@@ -138,71 +137,37 @@ bool start_run(const RunSpec& spec, std::string& error) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    m.program = name;
     ParseResult parsed = parse_options(int(words.size()), argv.data(), m.options);
     Options& o = m.options;
-    if (parsed.ok && (parsed.help || parsed.keys))
-        parsed = {false, false, false, {}, "--help and --keys print and end: not for a run", {}};
+    if (parsed.ok && (o.help || o.keys))
+        parsed = {false, "--help and --keys print and end: not for a run", {}};
+    // The sound input the options chose, unless the line names one.
+    if (parsed.ok && !word_given(spec.words, "--audio-in")) {
+        const char* v = option_value(kSoundKey);
+        o.audio_in = audio_in_for(v ? v : "silence", c.system_dir);
+    }
     std::string e;
     if (!parsed.ok) {
         error = name + ": " + parsed.error;
-    } else if (!place_named_arguments(p.arguments, parsed.named_args, parsed.program_args, e)) {
+    } else if (o.audio_in == "list") {
+        error = name + ": option --audio-in: list is not a source";
+    } else if (!check_options(m, p.arguments, parsed.program_args, e)) {
         error = name + ": " + e;
     } else if (!check_program_arguments(p, parsed.program_args, e)) {
         error = e;
     }
     if (!error.empty()) return false;
-
-    if (!word_given(spec.words, "--audio-in")) {
-        const char* v = option_value(kSoundKey);
-        o.audio_in = audio_in_for(v ? v : "silence", c.system_dir);
-    }
-    AudioSource source;
-    if (!parse_audio_in(o.audio_in, source, e) || source.kind == AudioSource::List) {
-        error = name + ": option --audio-in: " + (e.empty() ? "not a source" : e);
-        return false;
-    }
-    std::vector<uint8_t> played;
-    c.card_wav.clear();
-    if (source.kind == AudioSource::File) {
-        if (!read_wav_u8_mono(source.name, kDspInputRate, c.card_wav, e) ||
-            !read_wav_u8_mono(source.name, kSoundRate, played, e)) {
-            error = name + ": option --audio-in: " + source.name + ": " + e;
-            return false;
-        }
-    } else if (source.kind == AudioSource::Default || source.kind == AudioSource::Device) {
+    if (m.sound_source.kind == SoundSource::Default || m.sound_source.kind == SoundSource::Device)
         say(RETRO_LOG_WARN, name + ": --audio-in=" + o.audio_in +
                                 ": this frontend gives the core no microphone; the sound card "
                                 "hears silence");
-        o.audio_in = "silence";
-    }
-    if (o.out_set) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(o.out_dir) &&
-            !std::filesystem::create_directories(o.out_dir, ec)) {
-            error = name + ": option --out: cannot make directory " + o.out_dir;
-            return false;
-        }
-        if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
-    }
-    if (!o.text_screen.empty() && !text_screen_load(o.text_screen, e)) {
-        error = name + ": option --text-screen: " + e;
-        return false;
-    }
-    if (!o.record.empty()) {
-        std::string path = o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record;
-        if (!m.recorder.start(path, e)) {
-            error = name + ": option --record: " + e;
-            return false;
-        }
-    }
 
-    m.program = name;
     m.profile = &profile_for(name);
     m.key_help = key_table_text(name, p.keys) + "\nEsc ends, any other key: back";
-    auto host = std::make_unique<CoreHost>(c.coroutine, make_frame_sound(std::move(played)));
+    auto host = std::make_unique<CoreHost>(c.coroutine, m.sound_source);
     c.host = host.get();
     m.host = std::move(host);
-    m.sound_input_opener = open_sound_input;
     m.run_ended = throw_run_ended;
     // The frontend paces the run, a retrace a frame.
     o.speed = 1;
@@ -210,6 +175,7 @@ bool start_run(const RunSpec& spec, std::string& error) {
     for (const InputEvent& ev : o.input) m.schedule.add(ev);
     for (const When& w : o.snaps) m.schedule.add_snapshot(w);
     m.schedule.set_time_limit(o.max_time);
+    if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
     m.clock.wall_anchor_s = wall_seconds();
 
     c.status = 0;
@@ -289,9 +255,9 @@ void on_key(bool down, unsigned keycode, uint32_t character, uint16_t modifiers)
         return;
     }
     if (!c.host) return;
-    KeyAction a = key_action(keycode, character, modifiers);
-    if (a.kind == KeyAction::Key) c.host->key(a.word);
-    if (a.kind == KeyAction::Pause) c.host->pause();
+    keys::Translation t = translate_key(keycode, character, modifiers);
+    if (t.action == keys::Action::Key) c.host->key(t.word);
+    if (t.action == keys::Action::Pause) c.host->pause();
 }
 
 // The pad and the mouse, once a frame.
@@ -362,31 +328,15 @@ void show(const CoreHost& h) {
 
 }  // namespace pc::retro
 
-namespace pc {
+namespace pc::x11 {
 
-// What the sound card hears: a sine or silence from the value itself, a
-// WAV file from what the run loaded. A capture device is the frontend's to
-// give, which this one does not: silence.
-std::unique_ptr<SoundInput> open_sound_input(const std::string& text, bool) {
-    AudioSource source;
-    if (auto generated = open_generated_input(text, source)) return generated;
-    if (source.kind == AudioSource::File) {
-        class FileInput : public SoundInput {
-          public:
-            explicit FileInput(const std::vector<uint8_t>& d) : data_(d) {}
-            uint8_t sample(int64_t k) override {
-                return k >= 0 && k < int64_t(data_.size()) ? data_[size_t(k)] : 128;
-            }
-
-          private:
-            std::vector<uint8_t> data_;
-        };
-        return std::make_unique<FileInput>(retro::core().card_wav);
-    }
-    return std::make_unique<SilentInput>();
+// The frontend's window is the frontend's: there is no window of another
+// program (--window-id) for the core to draw into, and none to check.
+bool check_host_window(const Options&, std::string&) {
+    return true;
 }
 
-}  // namespace pc
+}  // namespace pc::x11
 
 using namespace pc;
 using namespace pc::retro;

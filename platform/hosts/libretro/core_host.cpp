@@ -7,10 +7,8 @@
 
 namespace pc::retro {
 
-static_assert(kSamplesPerRetrace * 70 == kSoundRate, "a refresh is a whole number of samples");
-
-CoreHost::CoreHost(Coroutine& coroutine, std::unique_ptr<FrameSound> sound)
-    : coroutine_(coroutine), sound_(std::move(sound)), pixels_(kTextPictureW * kTextPictureH) {}
+CoreHost::CoreHost(Coroutine& coroutine, const SoundSource& sound_source)
+    : coroutine_(coroutine), sound_(sound_source), pixels_(kTextPictureW * kTextPictureH) {}
 
 void CoreHost::draw(bool sound) {
     Machine& m = machine();
@@ -33,7 +31,7 @@ void CoreHost::draw(bool sound) {
         draw_text_picture(t.cells, t.col, t.row, t.cursor_shape, blink_, pixels_.data());
     }
     if (sound)
-        sound_->samples((retraces_ - 1) * kSamplesPerRetrace, kSamplesPerRetrace, samples_);
+        sound_.next(samples_);
     else
         std::fill(std::begin(samples_), std::end(samples_), int16_t(0));
 }
@@ -82,8 +80,11 @@ void CoreHost::idle(double) {
 }
 
 void CoreHost::tone(uint32_t hz, double ms) {
-    double end = now_ns();
-    sound_->tone(end - ms * 1e6, end, hz);
+    sound_.tone(hz, ms);
+}
+
+std::unique_ptr<SoundInput> CoreHost::open_sound_input(const SoundSource& source) {
+    return make_sound_input(source, nullptr);
 }
 
 }  // namespace pc::retro

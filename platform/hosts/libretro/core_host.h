@@ -18,12 +18,10 @@
 
 namespace pc::retro {
 
-// A refresh of the 70 Hz VGA in samples of the sound.
-constexpr int kSamplesPerRetrace = kSoundRate / 70;
-
 class CoreHost : public Host {
   public:
-    CoreHost(Coroutine& coroutine, std::unique_ptr<FrameSound> sound);
+    // `sound_source`: the run's checked sound input.
+    CoreHost(Coroutine& coroutine, const SoundSource& sound_source);
 
     // What the last hand-over made: width x height pixels of 0x00RRGGBB and
     // kSamplesPerRetrace stereo samples.
@@ -58,6 +56,10 @@ class CoreHost : public Host {
     void idle(double) override;
     bool input_ended() const override { return false; }
     void tone(uint32_t hz, double ms) override;
+    // The card hears what every host's card hears (the generated sources,
+    // a file's samples by sample number); the frontend gives no capture
+    // device, so the default and named devices are silent.
+    std::unique_ptr<SoundInput> open_sound_input(const SoundSource& source) override;
     void shutdown() override {}
 
   private:
@@ -71,7 +73,7 @@ class CoreHost : public Host {
     void hand_over(bool sound);
 
     Coroutine& coroutine_;
-    std::unique_ptr<FrameSound> sound_;
+    FrameSound sound_;
     std::vector<Event> queue_;
     std::vector<uint32_t> pixels_;
     int width_ = kScreenW, height_ = kScreenH;

@@ -2,53 +2,46 @@
 
 #include <libretro.h>
 
-#include "platform/devices/bios_keys.h"
-
 namespace pc::retro {
 
 namespace {
 
-struct CodeName {
-    unsigned code;
-    const char* name;  // as bios_key::kNamed names it
+using bios_key::function_key;
+
+// The keys that type no character of their own; the rest are typed by the
+// character the frontend gives with them.
+constexpr keys::Row<unsigned> kTable[] = {
+    {RETROK_ESCAPE, bios_key::kEsc},     {RETROK_RETURN, bios_key::kEnter},
+    {RETROK_KP_ENTER, bios_key::kEnter}, {RETROK_BACKSPACE, bios_key::kBackspace},
+    {RETROK_TAB, bios_key::kTab},        {RETROK_UP, bios_key::kUp},
+    {RETROK_DOWN, bios_key::kDown},      {RETROK_LEFT, bios_key::kLeft},
+    {RETROK_RIGHT, bios_key::kRight},    {RETROK_HOME, bios_key::kHome},
+    {RETROK_END, bios_key::kEnd},        {RETROK_PAGEUP, bios_key::kPgUp},
+    {RETROK_PAGEDOWN, bios_key::kPgDn},  {RETROK_INSERT, bios_key::kInsert},
+    {RETROK_DELETE, bios_key::kDelete},  {RETROK_F1, function_key(1)},
+    {RETROK_F2, function_key(2)},        {RETROK_F3, function_key(3)},
+    {RETROK_F4, function_key(4)},        {RETROK_F5, function_key(5)},
+    {RETROK_F6, function_key(6)},        {RETROK_F7, function_key(7)},
+    {RETROK_F8, function_key(8)},        {RETROK_F9, function_key(9)},
+    {RETROK_F10, function_key(10)},      {RETROK_F11, bios_key::kF11},
+    {RETROK_F12, bios_key::kF12},        {RETROK_PAUSE, keys::kPause},
 };
 
-// clang-format off
-constexpr CodeName kNamedCodes[] = {
-    {RETROK_ESCAPE, "Esc"},      {RETROK_RETURN, "Enter"},   {RETROK_KP_ENTER, "Enter"},
-    {RETROK_BACKSPACE, "Backspace"}, {RETROK_TAB, "Tab"},
-    {RETROK_UP, "Up"},           {RETROK_DOWN, "Down"},      {RETROK_LEFT, "Left"},
-    {RETROK_RIGHT, "Right"},     {RETROK_HOME, "Home"},      {RETROK_END, "End"},
-    {RETROK_PAGEUP, "PgUp"},     {RETROK_PAGEDOWN, "PgDn"},  {RETROK_INSERT, "Insert"},
-    {RETROK_DELETE, "Delete"},
-    {RETROK_F1, "F1"},   {RETROK_F2, "F2"},   {RETROK_F3, "F3"},   {RETROK_F4, "F4"},
-    {RETROK_F5, "F5"},   {RETROK_F6, "F6"},   {RETROK_F7, "F7"},   {RETROK_F8, "F8"},
-    {RETROK_F9, "F9"},   {RETROK_F10, "F10"}, {RETROK_F11, "F11"}, {RETROK_F12, "F12"},
-};
-// clang-format on
+constexpr keys::MachineKeys kCoreMachineKeys{.pause = true};
 
 }  // namespace
 
-KeyAction key_action(unsigned keycode, uint32_t character, uint16_t modifiers) {
-    if (keycode == RETROK_PAUSE) return {KeyAction::Pause, 0};
-    for (const CodeName& c : kNamedCodes) {
-        if (c.code != keycode) continue;
-        uint16_t word = 0;
-        bios_key::for_name(c.name, word);
-        if (word == bios_key::kTab && (modifiers & RETROKMOD_SHIFT)) word = bios_key::kShiftTab;
-        return {KeyAction::Key, word};
-    }
-    bool letter = keycode >= RETROK_a && keycode <= RETROK_z;
-    bool digit = keycode >= RETROK_0 && keycode <= RETROK_9;
-    if ((modifiers & RETROKMOD_ALT) && (letter || digit))
-        return {KeyAction::Key, bios_key::with_alt(char32_t(keycode))};
-    if ((modifiers & RETROKMOD_CTRL) && letter)
-        return {KeyAction::Key, uint16_t(keycode - RETROK_a + 1)};
-    if (character != 0) {
-        uint16_t word = bios_key::for_char(char32_t(character));
-        if (word) return {KeyAction::Key, word};
-    }
-    return {};
+keys::Translation translate_key(unsigned keycode, uint32_t character, uint16_t modifiers) {
+    keys::KeyPress press;
+    press.key = keys::look_up(kTable, keycode);
+    // Shift+Tab is a key of its own on the PC.
+    if (keycode == RETROK_TAB && (modifiers & RETROKMOD_SHIFT)) press.key = bios_key::kShiftTab;
+    // A printable key's code is the character on it (RETROK_a is 'a').
+    press.label = keycode >= 32 && keycode < 127 ? char32_t(keycode) : 0;
+    press.text = char32_t(character);
+    press.ctrl = (modifiers & RETROKMOD_CTRL) != 0;
+    press.alt = (modifiers & RETROKMOD_ALT) != 0;
+    return keys::translate(press, kCoreMachineKeys);
 }
 
 }  // namespace pc::retro

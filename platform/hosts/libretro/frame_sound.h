@@ -1,29 +1,43 @@
 #pragma once
-// What the core hears, frame by frame: 44100 Hz stereo samples, sample n at
-// virtual time n / 44100 s, so the sound keeps step with the picture (a
-// frame of the 70 Hz refresh is 630 samples). The PC speaker's square wave
-// and a WAV file the sound card hears, played aloud, mixed.
+// What the frontend plays, frame by frame: the run's sound track (the PC
+// speaker's square wave and a WAV input played aloud, 44100 Hz stereo,
+// sample n at virtual time n / 44100 s; platform/output/sound_track.h) read
+// in order, one refresh of the 70 Hz VGA at a time, so that the sound keeps
+// step with the picture.
+//
+// The track is the core's own, fed here: the speaker's tones as the host
+// hears them (a tone still sounding from the machine's speaker, a tone
+// that ended from Host::tone) and the checked WAV input's samples.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
+
+#include "platform/hosts/sound/sound_source.h"
+#include "platform/output/sound_track.h"
 
 namespace pc::retro {
 
-constexpr int kSoundRate = 44100;
+constexpr int kSoundRate = SoundTrack::kRate;
+// A refresh of the 70 Hz VGA in samples of the sound.
+constexpr int kSamplesPerRetrace = kSoundRate / 70;
 
 class FrameSound {
   public:
-    virtual ~FrameSound() = default;
-    // The speaker sounded hz from start_ns to end_ns of virtual time.
-    virtual void tone(double start_ns, double end_ns, uint32_t hz) = 0;
-    // Samples first .. first + count - 1, left and right interleaved. The
-    // speaker's tone still sounding is read from the machine.
-    virtual void samples(int64_t first, int count, int16_t* stereo) = 0;
-};
+    // `source`: the run's checked sound input; a WAV file's samples are
+    // played aloud from virtual time 0.
+    explicit FrameSound(const SoundSource& source);
 
-// `played`: the sound card's WAV as unsigned 8-bit mono at 44100 Hz, played
-// from virtual time 0 (empty for none).
-std::unique_ptr<FrameSound> make_frame_sound(std::vector<uint8_t> played);
+    // The speaker sounded hz for ms of virtual time, ending now.
+    void tone(uint32_t hz, double ms);
+    // The next refresh's kSamplesPerRetrace samples, left and right
+    // interleaved.
+    void next(int16_t* stereo);
+
+  private:
+    SoundTrack track_;
+    SoundCursor cursor_{track_};
+    bool open_ = false;  // the speaker's tone sounding is on the track
+    std::vector<int16_t> read_;
+};
 
 }  // namespace pc::retro

@@ -14,11 +14,24 @@ set(retro_dir ${PROJECT_SOURCE_DIR}/platform/hosts/libretro)
 set(retro_gen ${CMAKE_BINARY_DIR}/libretro)
 
 # The machine, its devices and its outputs, compiled once more as code that
-# can sit in a shared object.
+# can sit in a shared object, with what every host's run shares: the key
+# rules, the one pass of option checks and the sound input's check (a WAV
+# file's samples decoded by SDL's audio conversion, which needs no SDL
+# subsystem started).
 get_target_property(retro_machine_sources mode13_core SOURCES)
 add_library(mode13_retro_machine STATIC ${retro_machine_sources}
-  ${PROJECT_SOURCE_DIR}/platform/hosts/audio_source.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/hosts/keys.cpp
+  ${PROJECT_SOURCE_DIR}/platform/hosts/run_checks.cpp
+  ${PROJECT_SOURCE_DIR}/platform/hosts/sound/sound_check.cpp
+  ${PROJECT_SOURCE_DIR}/platform/hosts/sound/wav_file.cpp)
 target_include_directories(mode13_retro_machine PUBLIC ${PROJECT_SOURCE_DIR})
+get_target_property(retro_machine_libs mode13_core LINK_LIBRARIES)
+target_link_libraries(mode13_retro_machine PUBLIC ${retro_machine_libs} SDL2::SDL2)
+# The machine's own definitions (the recorders it has libraries for), but
+# the place of the data, which is the core's own (below).
+get_target_property(retro_machine_defs mode13_core COMPILE_DEFINITIONS)
+list(FILTER retro_machine_defs EXCLUDE REGEX "^MODE13_DATA_FROM_EXE")
+target_compile_definitions(mode13_retro_machine PRIVATE ${retro_machine_defs})
 # Installed, the core is in lib/<multiarch>/libretro, where Debian puts
 # cores, and finds the font in share/mode13 from there.
 if(CMAKE_LIBRARY_ARCHITECTURE)
@@ -30,14 +43,14 @@ file(RELATIVE_PATH retro_data_from_core ${CMAKE_INSTALL_PREFIX}/${MODE13_CORE_DI
      ${CMAKE_INSTALL_FULL_DATADIR}/mode13)
 target_compile_definitions(mode13_retro_machine PRIVATE MODE13_SHARED_OBJECT
   MODE13_DATA_FROM_EXE="${retro_data_from_core}")
-target_link_libraries(mode13_retro_machine PUBLIC GIF::GIF PNG::PNG)
 set_target_properties(mode13_retro_machine PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The programs. Each is compiled inside a namespace of its own
 # (mode13_program_NAME), so that names two programs both define (crosswarp's
 # and voidglide's stars) stay apart and each entry point has its own name,
-# mode13_NAME_main. The pieces two programs share (the farewell box, the
-# colour ramp) are compiled into each of them.
+# mode13_NAME_main. The pieces programs share (the libraries a program's
+# code links beside the toolkit: the farewell box, the star field, the
+# colour ramp and the glow run) are compiled into each of them.
 set(retro_wrappers "")
 set(retro_declarations "")
 set(retro_entries "")
@@ -54,8 +67,8 @@ foreach(p IN LISTS MODE13_PROGRAMS)
     list(APPEND units ${s})
   endforeach()
   get_target_property(libs ${p}_logic LINK_LIBRARIES)
-  foreach(lib IN ITEMS farewell_box glow_shared)
-    if(lib IN_LIST libs)
+  foreach(lib IN LISTS libs)
+    if(TARGET ${lib} AND NOT lib STREQUAL mode13_toolkit)
       get_target_property(lib_srcs ${lib} SOURCES)
       foreach(s IN LISTS lib_srcs)
         cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${PROJECT_SOURCE_DIR})

@@ -15,13 +15,15 @@ file(GLOB core_sources CONFIGURE_DEPENDS
 list(REMOVE_ITEM core_sources ${PROJECT_SOURCE_DIR}/platform/machine/entry.cpp
      ${PROJECT_SOURCE_DIR}/platform/output/image_out.cpp)
 add_library(mode13_core STATIC ${core_sources} ${PROJECT_SOURCE_DIR}/platform/hosts/headless.cpp
-  ${web_dir}/web_image_out.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/hosts/sound/sound_source.cpp ${web_dir}/web_image_out.cpp)
 target_include_directories(mode13_core PUBLIC ${PROJECT_SOURCE_DIR})
 
 # mode13_hosts: the browser host, with the text mirror the page reads.
 add_library(mode13_hosts STATIC ${web_dir}/web_host.cpp ${web_dir}/web_audio_in.cpp
-  ${PROJECT_SOURCE_DIR}/platform/hosts/audio_source.cpp
-  ${web_dir}/web_entry.cpp ${PROJECT_SOURCE_DIR}/platform/hosts/plain_mirror.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/hosts/sound/sound_check.cpp
+  ${PROJECT_SOURCE_DIR}/platform/hosts/sound/live_ring.cpp
+  ${web_dir}/web_entry.cpp ${PROJECT_SOURCE_DIR}/platform/hosts/plain_mirror.cpp
+  ${PROJECT_SOURCE_DIR}/platform/hosts/keys.cpp ${PROJECT_SOURCE_DIR}/platform/hosts/run_checks.cpp)
 target_link_libraries(mode13_hosts PUBLIC mode13_core)
 # The machine's entry, compiled into each program, gives its main to the
 # page's (web_entry.cpp).

@@ -7,12 +7,12 @@
 
 #include <emscripten.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
-#include "platform/hosts/audio_in.h"
+#include "platform/hosts/sound/live_ring.h"
+#include "platform/hosts/sound/sound_start.h"
+#include "platform/hosts/web/web_host.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -34,10 +34,6 @@ namespace pc {
 
 namespace {
 
-void say(const std::string& what) {
-    warn(what);
-}
-
 // The page's input: the microphone, or a WAV file dropped on the page while
 // it plays. Silence until the page has written something (no microphone, or
 // the user said no: the page says so).
@@ -52,47 +48,36 @@ class PageInput : public SoundInput {
     LiveRingReader reader_;
 };
 
+// The page has one capture device, the microphone the browser offers, and
+// opens no files of its own.
+class PageDevices final : public SoundDevices {
+  public:
+    std::unique_ptr<SoundInput> capture(const std::string&) override {
+        return std::make_unique<PageInput>();
+    }
+    std::unique_ptr<SoundInput> play(const SoundSource& file) override {
+        warn("a page opens no files: drop " + file.name +
+             " on the page instead; the sound card hears the microphone until then");
+        return std::make_unique<PageInput>();
+    }
+};
+
 }  // namespace
 
-std::unique_ptr<SoundInput> open_sound_input(const std::string& text, bool live) {
-    AudioSource source;
-    if (auto generated = open_generated_input(text, source)) return generated;
-    std::string error;
-    switch (source.kind) {
-        case AudioSource::List:
-        case AudioSource::Silence:
-        case AudioSource::Sine:
-            break;
-        case AudioSource::File:
-            say("a page opens no files: drop " + source.name +
-                " on the page instead; the sound card hears the microphone until then");
-            break;
-        case AudioSource::Default:
-        case AudioSource::Device:
-            break;
-    }
-    if (!live) return std::make_unique<SilentInput>();
-    return std::make_unique<PageInput>();
+std::unique_ptr<SoundInput> open_page_sound_input(const SoundSource& source) {
+    PageDevices devices;
+    return make_sound_input(source, &devices);
 }
 
-bool audio_in_check(const std::string& text, std::string& error) {
-    AudioSource source;
-    if (!parse_audio_in(text, source, error)) {
-        error = text + ": " + error;
-        return false;
-    }
+// The page decodes the files dropped on it itself: there is nothing to load
+// before the run.
+bool load_sound_file(SoundSource&, std::string&) {
     return true;
 }
 
-// The page's one capture device is the microphone the browser offers.
-int audio_in_list(std::FILE* out) {
+int list_sound_inputs(std::FILE* out) {
     std::fprintf(out, "default\tthe microphone the browser offers (it asks first)\n");
     return std::fflush(out) == 0 ? 0 : 74;
-}
-
-bool load_wav_u8_mono(const std::string&, int, std::vector<uint8_t>&, std::string& error) {
-    error = "the page decodes WAV files itself";
-    return false;
 }
 
 }  // namespace pc

@@ -16,7 +16,7 @@
 #include "platform/hosts/plain_mirror.h"
 #include "platform/hosts/terminal_mirror.h"
 #include "platform/hosts/tty.h"
-#include "platform/hosts/x11_link.h"
+#include "platform/hosts/window/x11_link.h"
 
 int mode13_machine_main(int argc, char* argv[]);
 

@@ -7,7 +7,9 @@
 
 #include "platform/devices/bios_keys.h"
 #include "platform/devices/cp437.h"
+#include "platform/devices/dsp_card.h"
 #include "platform/devices/text_screen.h"
+#include "platform/hosts/keys.h"
 #include "platform/hosts/live_host.h"
 #include "platform/output/frame.h"
 
@@ -107,6 +109,10 @@ class WebHost : public Host {
 
     void tone(uint32_t hz, double ms) override { js_tone(hz, ms); }
 
+    std::unique_ptr<SoundInput> open_sound_input(const SoundSource& source) override {
+        return open_page_sound_input(source);
+    }
+
     void shutdown() override {
         // The closing text stays on the page: bring it up to date once more.
         if (!graphics_) {
@@ -171,30 +177,29 @@ std::unique_ptr<Host> make_live_host(const Options&, const std::string&) {
 }
 
 uint16_t web_key_word(const std::string& key, bool ctrl, bool alt) {
-    // The page's names for the keys the machine's scripted input names.
-    static const std::map<std::string, std::string> kPageNames = {
-        {"Escape", "Esc"},       {"ArrowUp", "Up"},  {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},
-        {"ArrowRight", "Right"}, {"PageUp", "PgUp"}, {"PageDown", "PgDn"},  {" ", "Space"},
+    // The page's names for the keys that type no character, where they are
+    // not the names the machine gives them (bios_keys.h).
+    static constexpr keys::Row<std::string_view> kPageKeys[] = {
+        {"Escape", bios_key::kEsc},       {"ArrowUp", bios_key::kUp},
+        {"ArrowDown", bios_key::kDown},   {"ArrowLeft", bios_key::kLeft},
+        {"ArrowRight", bios_key::kRight}, {"PageUp", bios_key::kPgUp},
+        {"PageDown", bios_key::kPgDn},    {"Pause", keys::kPause},
     };
-    std::string name = key;
-    if (auto it = kPageNames.find(key); it != kPageNames.end()) name = it->second;
-    if (key.size() == 1 && (ctrl || alt)) {
-        char c = key[0];
-        if (alt) return bios_key::with_alt(char32_t(uint8_t(c)));
-        if (c >= 'a' && c <= 'z') return uint16_t(c - 'a' + 1);
-        if (c >= 'A' && c <= 'Z') return uint16_t(c - 'A' + 1);
-        return 0;
-    }
+    keys::KeyPress press;
+    press.ctrl = ctrl;
+    press.alt = alt;
+    press.key = keys::look_up(kPageKeys, key);
     uint16_t word = 0;
-    if (name.size() > 1 && bios_key::for_name(name, word)) return word;
-    // A character: its UTF-8 decoded, then the code page's key for it.
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(key.c_str());
-    char32_t cp = s[0];
-    int len = cp >= 0xF0 ? 4 : cp >= 0xE0 ? 3 : cp >= 0xC0 ? 2 : 1;
-    if (int(key.size()) != len) return 0;  // "Shift", "Control", "Dead", ...
-    if (len > 1) cp &= 0x3F >> (len - 1);
-    for (int i = 1; i < len; ++i) cp = (cp << 6) | (s[i] & 0x3F);
-    return bios_key::for_char(cp);
+    if (!press.key.known() && key.size() > 1 && bios_key::for_name(key, word)) press.key = word;
+    // Any other name of one character is that character, on the key and
+    // typed by it; longer ones ("Shift", "Dead") are no key of the PC's.
+    char32_t ch = 0;
+    if (!press.key.known() && utf8_decode(key.data(), key.size(), ch) == key.size())
+        press.label = press.text = ch;
+    // The page stands the machine still on Pause itself; F11, F12 and
+    // Alt+Enter are the PC's keys here.
+    keys::Translation t = keys::translate(press, {.pause = true});
+    return t.action == keys::Action::Key ? t.word : 0;
 }
 
 }  // namespace pc

@@ -18,13 +18,22 @@
 
 namespace pc {
 
+class SoundInput;
+struct SoundSource;
+
 // The browser host. make_live_host (platform/hosts/live_host.h) gives it in
 // the browser build, so the machine's own entry starts it like any live host.
 std::unique_ptr<Host> make_web_host();
 
 // The key word for a key the page reports: its KeyboardEvent.key name (a
 // character, or "ArrowUp", "F1", "Escape", ...) and whether Ctrl or Alt was
-// held. 0 when the PC keyboard has no such key.
+// held, through the rules every host shares (platform/hosts/keys.h). 0 when
+// the PC keyboard has no such key.
 uint16_t web_key_word(const std::string& key, bool ctrl, bool alt);
+
+// What the sound card hears in the page (web_audio_in.cpp): the generated
+// sources as in every host, the page's microphone (or a WAV dropped on the
+// page) for the rest.
+std::unique_ptr<SoundInput> open_page_sound_input(const SoundSource& source);
 
 }  // namespace pc

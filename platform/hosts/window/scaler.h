@@ -2,13 +2,13 @@
 // The picture scaled by our own code into a 32-bit pixel buffer (a window's
 // surface), for where there is no GPU to scale it: each source row is
 // scaled across once, output rows are copies of those lines or blends of two
-// neighbours (window_layout.h), and only rows whose source changed are
+// neighbours (layout.h), and only rows whose source changed are
 // drawn again.
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/hosts/window_layout.h"
+#include "platform/hosts/window/layout.h"
 #include "platform/output/frame.h"
 
 namespace pc {

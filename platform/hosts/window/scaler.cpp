@@ -1,4 +1,7 @@
-#include "platform/hosts/picture_scaler.h"
+// Our own scaling of the picture into a 32-bit window surface, only the
+// rows whose source changed drawn again (scaler.h).
+
+#include "platform/hosts/window/scaler.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,7 @@
-#include "platform/hosts/window_layout.h"
+// Where the picture sits in a window and how its rows and columns spread
+// over the window's pixels (layout.h).
+
+#include "platform/hosts/window/layout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,12 +1,11 @@
 #pragma once
 // SDL's audio for the hosts: started once and quietly, for the speaker's
-// output and the sound card's input; and the PC speaker's square wave.
+// output and the sound card's input.
 //
 // The audio libraries under SDL (ALSA, PulseAudio, JACK, ...) write their
 // own complaints to standard error when there is no server or card; here
 // they are kept quiet, and what the user needs to know is one line of ours,
-// said through warn. The output device is opened on the first tone, so a
-// program that never beeps never touches it.
+// said through warn.
 
 #include <SDL.h>
 
@@ -50,22 +49,5 @@ auto sdl_audio_quietly(F&& fn) -> decltype(fn()) {
     } restore{detail::quiet_begin()};
     return fn();
 }
-
-class SdlSpeaker {
-  public:
-    SdlSpeaker() = default;
-    SdlSpeaker(const SdlSpeaker&) = delete;
-    SdlSpeaker& operator=(const SdlSpeaker&) = delete;
-    ~SdlSpeaker();
-    // Plays a square wave of hz for about ms, queued behind what is playing.
-    void play(uint32_t hz, double ms);
-
-  private:
-    bool open();
-    uint32_t device_ = 0;
-    bool failed_ = false;  // no device at the first tone: silent for the run
-    double retry_at_ = 0;  // after a loss: wall time of the next try
-    double phase_ = 0;
-};
 
 }  // namespace pc

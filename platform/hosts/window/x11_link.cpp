@@ -1,4 +1,7 @@
-#include "platform/hosts/x11_link.h"
+// Our side of the window's X connection: the display's and the host
+// window's checks, and the handlers for their loss (x11_link.h).
+
+#include "platform/hosts/window/x11_link.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>

@@ -1,0 +1,15 @@
+#pragma once
+// WAV files for the sound card's input, decoded by SDL.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// A WAV file converted to unsigned 8-bit mono at the given rate; false with
+// the reason when it cannot be read or converted, or holds no samples.
+bool load_wav_u8_mono(const std::string& path, int rate, std::vector<uint8_t>& out,
+                      std::string& error);
+
+}  // namespace pc

@@ -147,5 +147,4 @@ if(TARGET regular_font)
 endif()
 
 # The frontend's description of the core.
-set(MODE13_LICENSE "All rights reserved" CACHE STRING "The licence the core's .info file names")
 configure_file(${retro_dir}/mode13_libretro.info.in ${CMAKE_BINARY_DIR}/lib/mode13_libretro.info @ONLY)

@@ -419,6 +419,23 @@ TEST(CoreLoads, AgainAndAgain) {
     EXPECT_EQ(differing(again.kept[149].pixels, first[149].pixels), 0);
 }
 
+// Every program, one after the other in one process, stopped where it waits
+// and ended by its own exit, gives back what its run took: under the
+// sanitizers the leak checker finds nothing left when the process ends.
+TEST(CoreLoads, EveryRunGivesItsMemoryBack) {
+    TestFrontend f;
+    for (const char* program : {"worms", "fireworks", "sandfall", "crosswarp", "bounce3d",
+                                "glowbugs", "cinders", "snow", "puddle", "voidglide"}) {
+        for (bool ends : {false, true}) {
+            std::string line = std::string(program) + " --clock=0";
+            if (ends) line += " '--input=t700 key Esc;t1400 key Esc'";
+            ASSERT_TRUE(f.load_line(line)) << join(f.log);
+            f.run(150);
+            f.unload();
+        }
+    }
+}
+
 // Bad content: retro_load_game fails with one line in the frontend's log.
 struct BadContent {
     const char* what;

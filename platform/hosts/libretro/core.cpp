@@ -21,6 +21,7 @@
 #include "platform/hosts/libretro/core_options.h"
 #include "platform/hosts/libretro/core_pad.h"
 #include "platform/hosts/libretro/program_image.h"
+#include "platform/hosts/libretro/run_memory.h"
 #include "platform/hosts/run_checks.h"
 #include "platform/hosts/window/x11_link.h"
 #include "platform/machine/machine.h"
@@ -187,6 +188,9 @@ bool start_run(const RunSpec& spec, std::string& error) {
     args.insert(args.end(), parsed.program_args.begin(), parsed.program_args.end());
     int (*entry)(int, char**) = p.main;
     c.coroutine.start([args, entry] {
+        // What the run takes and keeps is given back when it ends: when
+        // the program exits, or when the frontend stops it where it waits.
+        RunMemory memory;
         std::vector<std::string> a = args;
         std::vector<char*> v;
         for (std::string& s : a) v.push_back(s.data());

@@ -109,7 +109,9 @@ set_target_properties(mode13_retro_programs PROPERTIES POSITION_INDEPENDENT_CODE
 # The programs' image: their code and the toolkit's in one relocatable
 # object whose writable data (initialised and zeroed) is in two sections of
 # its own. Each run starts from that data as it was before the first run
-# (program_image.cpp), as a program loaded afresh does.
+# (program_image.cpp), as a program loaded afresh does. Their own calls to
+# allocate and free go to the run's memory (run_memory.syms, run_memory.h),
+# which the core gives back when the run ends.
 set(retro_image ${retro_gen}/programs_image.o)
 add_custom_command(OUTPUT ${retro_image}
   COMMAND ${CMAKE_LINKER} -r -o ${retro_image}
@@ -119,8 +121,9 @@ add_custom_command(OUTPUT ${retro_image}
     --rename-section .data.rel.local=mode13_image_data
     --rename-section .data.rel=mode13_image_data
     --rename-section .bss=mode13_image_bss
+    --redefine-syms=${retro_dir}/run_memory.syms
     ${retro_image}
-  DEPENDS mode13_retro_programs
+  DEPENDS mode13_retro_programs ${retro_dir}/run_memory.syms
   COMMENT "The programs' image for the libretro core")
 set_source_files_properties(${retro_image} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
 

@@ -38,10 +38,10 @@ TestFrontend::TestFrontend(const std::string& core_path) {
 TestFrontend::~TestFrontend() {
     if (!core_) return;
     retro_deinit();
-    // The core stays mapped, as most frontends keep a core they have
-    // loaded: what it keeps for the process stays reachable for the leak
-    // checker, and the next frontend gets the same core to initialise
-    // again.
+    // Unloaded, as a frontend closes a core it is done with: what the core
+    // left behind would be unreachable now, which the leak checker finds,
+    // and the next frontend loads it afresh.
+    dlclose(core_);
     current = nullptr;
 }
 

@@ -30,7 +30,7 @@ struct CoreFrame {
 class TestFrontend {
   public:
     // Loads the core (MODE13_CORE_PATH unless given) and calls retro_init;
-    // the destructor calls retro_deinit.
+    // the destructor calls retro_deinit and unloads it.
     explicit TestFrontend(const std::string& core_path = "");
     ~TestFrontend();
     TestFrontend(const TestFrontend&) = delete;

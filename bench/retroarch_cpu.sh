@@ -14,30 +14,16 @@ seconds="${2:-20}"
 shift 2 2>/dev/null || shift $#
 line="${*:-fireworks 5 90}"
 source "$(dirname "$0")/../tests/support/host.sh"
+source "$(dirname "$0")/../tests/libretro/retroarch_setup.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 host_need retroarch Xvfb
 [[ -f "$build/lib/mode13_libretro.so" ]] || { echo "the libretro core is not built"; exit 77; }
 host_begin
 host_start_xvfb 1024x768x24
 
-root="$tmp/root"
-DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
-core="$(find "$root/usr/lib" -name mode13_libretro.so | head -1)"
-mkdir -p "$tmp/home" "$tmp/system"
-cat >"$tmp/retroarch.cfg" <<CFG
-video_driver = "gl"
-audio_driver = "null"
-input_driver = "x"
-joypad_driver = "null"
-config_save_on_exit = "false"
-video_fullscreen = "false"
-video_vsync = "false"
-vrr_runloop_enable = "true"
-pause_nonactive = "false"
-menu_driver = "rgui"
-system_directory = "$tmp/system"
-libretro_info_path = "$root/usr/share/libretro/info"
-CFG
+retroarch_setup "$build"
+# Paced by RetroArch's own run loop to the core's frame rate.
+echo 'vrr_runloop_enable = "true"' >>"$tmp/retroarch.cfg"
 echo "$line" >"$tmp/run.m13"
 
 HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home" retroarch --config="$tmp/retroarch.cfg" \

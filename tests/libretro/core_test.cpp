@@ -349,19 +349,22 @@ TEST(CoreEnds, MouseMotionEndsWorms) {
     EXPECT_EQ(f.frame.width, 640);
 }
 
+// Every frame of the first n of a run of the content line.
+std::vector<CoreFrame> frames_of(const std::string& line, int n) {
+    TestFrontend f;
+    f.keep_frames = true;
+    EXPECT_TRUE(f.load_line(line)) << join(f.log);
+    f.run(n);
+    return f.kept;
+}
+
 // F1 shows the keys over the picture until the next key; Pause stands the
 // machine still, picture and clock, until the next key, which does nothing
 // else.
 TEST(CoreMachineKeys, HelpAndPause) {
     // One frontend at a time: a core is one instance in its process.
-    std::vector<CoreFrame> plain;
-    {
-        TestFrontend f;
-        f.keep_frames = true;
-        ASSERT_TRUE(f.load_line("fireworks 3 40"));
-        f.run(200);
-        plain = f.kept;
-    }
+    std::vector<CoreFrame> plain = frames_of("fireworks 3 40", 200);
+    ASSERT_EQ(plain.size(), 200u);
     {
         TestFrontend paused;
         paused.keep_frames = true;

@@ -9,6 +9,7 @@ set -euo pipefail
 build="$1"
 bin="$build/bin"
 source "$(dirname "$0")/../support/host.sh"
+source "$(dirname "$0")/retroarch_setup.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 host_need retroarch Xvfb compare
@@ -17,31 +18,18 @@ host_need_built fireworks
 host_begin
 host_start_xvfb 1024x768x24
 
-root="$tmp/root"
-DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
-core="$(find "$root/usr/lib" -name mode13_libretro.so | head -1)"
+retroarch_setup "$build"
 [[ "$core" == "$root/usr/lib/"*/libretro/mode13_libretro.so ]] || fail "core installed at ${core:-nowhere}"
 info="$root/usr/share/libretro/info/mode13_libretro.info"
 [[ -f "$info" ]] || fail "no $info"
 grep -q '^supported_extensions = "m13"' "$info" || fail "the .info names no m13 files"
 grep -q '^supports_no_game = "true"' "$info" || fail "the .info says nothing of starting without content"
 
-# A configuration of its own: software OpenGL, no sound, no menu at the
-# start, the core's raw frame as the screenshot.
-mkdir -p "$tmp/home" "$tmp/system" "$tmp/content"
-cat >"$tmp/retroarch.cfg" <<CFG
-video_driver = "gl"
-audio_driver = "null"
-input_driver = "x"
-joypad_driver = "null"
-config_save_on_exit = "false"
+# Running flat out (no pacing), no menu at the start, the core's raw frame
+# as the screenshot, the core options from a file of the test's own.
+mkdir -p "$tmp/content"
+cat >>"$tmp/retroarch.cfg" <<CFG
 video_gpu_screenshot = "false"
-video_fullscreen = "false"
-video_vsync = "false"
-pause_nonactive = "false"
-menu_driver = "rgui"
-system_directory = "$tmp/system"
-libretro_info_path = "$root/usr/share/libretro/info"
 core_options_path = "$tmp/core.opt"
 global_core_options = "true"
 CFG

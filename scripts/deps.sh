@@ -14,6 +14,10 @@ test_pkgs+=(xterm kitty)
 # The install tests: desktop entries, metainfo and the SVG icon checked, the
 # completions of zsh and fish tried.
 test_pkgs+=(desktop-file-utils appstream librsvg2-bin zsh fish)
+# The libretro core: the libretro header to build it (retroarch-dev; the
+# core is left out without it), RetroArch and the cores' .info files to run
+# it in the tests.
+test_pkgs+=(retroarch-dev retroarch libretro-core-info)
 # FFmpeg's libraries: video recordings with their sound track (.mkv, .webm,
 # .mp4). The build works without them and then refuses those names.
 optional_build_pkgs=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace pc {
 
@@ -18,6 +19,15 @@ Machine::Machine() : profile(&profile_for("default")), host(make_headless_host()
 Machine& machine() {
     static Machine m;
     return m;
+}
+
+void renew_machine() {
+    Machine& m = machine();
+    m.~Machine();
+    new (&m) Machine();
+    // The cost counters are folded into the clock relative to these.
+    pixel_calls = 0;
+    vram_bytes = 0;
 }
 
 TextScreen& text_screen() {

@@ -57,6 +57,10 @@ struct Machine : InputSink {
     Frame frame;  // the picture as the last retrace took it
     GifRecorder recorder;
     std::unique_ptr<Host> host;  // headless until a live host is attached
+    // Where a run ends when the process must go on (a host inside another
+    // program): called with the exit status once the machine is shut down,
+    // it must not return. Without it the run ends the process.
+    void (*run_ended)(int status) = nullptr;
     // What --audio-in named, checked (and a file's samples loaded) before
     // the run; the host opens the card's input from it.
     SoundSource sound_source;
@@ -92,6 +96,9 @@ struct Machine : InputSink {
 };
 
 Machine& machine();
+// Makes the machine afresh in the same place, as at the start of a process,
+// for the next run of a host that runs several in one process.
+void renew_machine();
 
 // Virtual time now, with the pending costs folded in.
 double now_ns();

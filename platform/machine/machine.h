@@ -38,7 +38,7 @@ struct Clock {
     double last_present_wall_s = -1;
 };
 
-struct Machine : InputSink {
+struct Machine final : InputSink {
     Machine();
 
     std::string program;

@@ -153,6 +153,8 @@ bool check_options(pc::Machine& m, std::vector<std::string>& args, std::string& 
         return false;
     };
     if (!pc::check_sound_source(o.audio_in, m.sound_source, why)) return refused("--audio-in");
+    // A WAV the card hears is played aloud: it is part of the run's sound.
+    if (m.sound_source.sound) m.sound.set_input(m.sound_source.sound);
     std::error_code ec;
     if (!std::filesystem::is_directory(o.out_dir) &&
         !std::filesystem::create_directories(o.out_dir, ec)) {
@@ -162,9 +164,14 @@ bool check_options(pc::Machine& m, std::vector<std::string>& args, std::string& 
     if (!o.text_screen.empty() && !pc::text_screen_load(o.text_screen, why))
         return refused("--text-screen");
     // A relative recording is in the --out directory, as every output is.
-    if (!o.record.empty() &&
-        !m.recorder.start(o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record, why))
-        return refused("--record");
+    if (!o.record.empty()) {
+        std::string path = o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record;
+        m.recorder = pc::make_recorder(path, {o.record_scale, &m.sound, 0}, why);
+        if (!m.recorder || !m.recorder->start(path, why)) {
+            m.recorder.reset();
+            return refused("--record");
+        }
+    }
     return true;
 }
 
@@ -173,8 +180,7 @@ bool check_options(pc::Machine& m, std::vector<std::string>& args, std::string& 
 void build_machine(pc::Machine& m) {
     pc::Options& o = m.options;
     m.profile = &pc::profile_for(m.program);
-    m.key_help =
-        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
+    m.key_help = pc::key_table_text(m.program, pc::program_key_table);
     bool headless = o.backend == pc::BackendKind::Headless;
     m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
     if (!o.clock_set && !headless) o.clock = int64_t(std::time(nullptr));

@@ -11,6 +11,8 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-app
 # kitty graphics in the terminal tests.
 build_pkgs+=(zlib1g-dev)
 test_pkgs+=(xterm kitty)
+# ffmpeg and ffprobe: the window test decodes the recording Shift+F12 made.
+test_pkgs+=(ffmpeg)
 # FFmpeg's libraries: video recordings with their sound track (.mkv, .webm,
 # .mp4). The build works without them and then refuses those names.
 optional_build_pkgs=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -57,7 +58,8 @@ std::vector<pc::Frame> frames_of(const char* program) {
         unlink((name + ".vga").c_str());
         unlink((name + ".png").c_str());
     }
-    std::system(("rm -rf '" + out + "'").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(out, ignored);
     return frames;
 }
 

@@ -1,11 +1,11 @@
-// The terminal picture: the encoding time of one frame and the bytes it
+// The terminal picture in half blocks: the encoding time of one frame and the bytes it
 // writes, for a busy scene (a pool of liquid shaded by depth, thousands of
 // pixels changing each frame) and a sparse one (a few hundred stars moving on
 // black), at a classic 80 x 24 terminal and a large 200 x 60 one, truecolor
 // and 256 colours; and the same for frames of the real puddle and voidglide.
 // Counters: bytes per frame.
 //
-//   build/h-term/bin/bench_term
+//   build/release/bin/bench_term
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/term_backend.h"
+#include "platform/hosts/term/picture_encoder.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -66,17 +67,17 @@ struct Scene {
 void encode_frames(benchmark::State& state, bool busy, bool truecolor) {
     int cols = int(state.range(0)), rows = int(state.range(1));
     Scene scene(busy);
-    pc::TermPicture pic;
-    pic.resize(cols, rows);
+    auto pic = pc::make_picture_encoder(pc::PictureKind::Halfblocks, truecolor);
+    pic->resize(pc::TermGeometry{cols, rows, 0, 0});
     std::string out;
-    pic.encode(scene.vram.data(), scene.dac, truecolor, out);
+    pic->encode(scene.vram.data(), scene.dac, out);
     double bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         scene.step();
         out.clear();
         state.ResumeTiming();
-        pic.encode(scene.vram.data(), scene.dac, truecolor, out);
+        pic->encode(scene.vram.data(), scene.dac, out);
         bytes += double(out.size());
         benchmark::DoNotOptimize(out.data());
     }
@@ -99,14 +100,14 @@ void BM_term_sparse_256(benchmark::State& s) {
 // A frame drawn whole (the first one, and after every resize).
 void BM_term_full_redraw_busy(benchmark::State& state) {
     Scene scene(true);
-    pc::TermPicture pic;
-    pic.resize(int(state.range(0)), int(state.range(1)));
+    auto pic = pc::make_picture_encoder(pc::PictureKind::Halfblocks, true);
+    pic->resize(pc::TermGeometry{int(state.range(0)), int(state.range(1)), 0, 0});
     std::string out;
     double bytes = 0;
     for (auto _ : state) {
-        pic.invalidate();
+        pic->invalidate();
         out.clear();
-        pic.encode(scene.vram.data(), scene.dac, true, out);
+        pic->encode(scene.vram.data(), scene.dac, out);
         bytes += double(out.size());
     }
     state.counters["bytes_per_frame"] = benchmark::Counter(bytes / double(state.iterations()));
@@ -157,24 +158,24 @@ void encode_program(benchmark::State& state, const std::string& program, int sta
         state.SkipWithError(("cannot run " + program + " beside the benchmark").c_str());
         return;
     }
-    pc::TermPicture pic;
-    pic.resize(int(state.range(0)), int(state.range(1)));
+    auto pic = pc::make_picture_encoder(pc::PictureKind::Halfblocks, truecolor);
+    pic->resize(pc::TermGeometry{int(state.range(0)), int(state.range(1)), 0, 0});
     std::string out;
-    pic.encode(scene->frames[0].data(), scene->dac, truecolor, out);
+    pic->encode(scene->frames[0].data(), scene->dac, out);
     size_t next = 1;
     double bytes = 0;
     for (auto _ : state) {
         out.clear();
-        pic.encode(scene->frames[next].data(), scene->dac, truecolor, out);
+        pic->encode(scene->frames[next].data(), scene->dac, out);
         bytes += double(out.size());
         benchmark::DoNotOptimize(out.data());
         // Start the loop over from a full redraw, so every frame is a change.
         if (++next == scene->frames.size()) {
             next = 1;
             state.PauseTiming();
-            pic.invalidate();
+            pic->invalidate();
             out.clear();
-            pic.encode(scene->frames[0].data(), scene->dac, truecolor, out);
+            pic->encode(scene->frames[0].data(), scene->dac, out);
             state.ResumeTiming();
         }
     }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/term_kinds.h"
+#include "platform/hosts/term/picture_encoder.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void one_second(benchmark::State& state, pc::PictureKind kind, const std::string
     std::string out;
     for (auto _ : state) {
         state.PauseTiming();
-        auto k = pc::make_term_kind(kind, true);
+        auto k = pc::make_picture_encoder(kind, true);
         k->resize(g);
         out.clear();
         k->encode(frame(0), dac(0), out);

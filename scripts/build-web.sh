@@ -36,26 +36,31 @@ cp platform/hosts/web/page/index.html platform/hosts/web/page/page.js \
 stills="$(mktemp -d)"
 for p in "${programs[@]}"; do
     cp "build/web-build/bin/$p.js" "build/web-build/bin/$p.wasm" "$site/"
-    # Three seconds in; the sound-steered programs hear a tone and fireworks
-    # and bounce3d have more sparks than their defaults, so that each still
-    # shows what the program does.
+    # Each still at a moment when the program's picture is full: the pile an
+    # hour in, the snow settled on its shelves, the worms with trails, the
+    # fountain risen; the sound-steered programs hear a tone, and fireworks,
+    # bounce3d, snow and puddle have more of what they draw than by default.
+    moment=t3000
     extra=()
     case "$p" in
-        glowbugs | cinders) extra=(--audio-in=sine:330:90) ;;
+        worms) moment=t60000 extra=("--input=t100 key [; t110 key [; t120 key [; t130 key [; t140 key [; t150 key [; t160 key [; t170 key [; t180 key [") ;;
         fireworks) extra=(5 90) ;;
-        bounce3d) extra=(1500) ;;
+        sandfall) moment=t3600000 ;;
+        bounce3d) moment=t30000 extra=(1500) ;;
+        glowbugs | cinders) extra=(--audio-in=sine:330:90) ;;
+        snow) moment=t60000 extra=(600 2) ;;
+        puddle) moment=t8000 extra=(/S) ;;
+        voidglide) moment=t6000 ;;
     esac
-    (cd build/release/bin && ./"$p" --headless --snap=t3000 --max-time=3001 --out="$stills/$p" \
-        "${extra[@]}" >/dev/null 2>&1) || true
-    if [[ -f "$stills/$p/snap-t3000.png" ]]; then
-        # 320 x 240: the picture at 4:3, as the page shows it.
-        if command -v convert >/dev/null && convert -version >/dev/null 2>&1; then
-            convert "$stills/$p/snap-t3000.png" -filter point -resize '320x240!' "$site/stills/$p.png"
-        else
-            cp "$stills/$p/snap-t3000.png" "$site/stills/$p.png"
-        fi
-    fi
+    (cd build/release/bin && ./"$p" --headless --snap="$moment" \
+        --max-time="$((${moment#t} + 1))" --out="$stills/$p" "${extra[@]}" >/dev/null 2>&1) || true
+    if [[ -f "$stills/$p/snap-$moment.vga" ]]; then mv "$stills/$p/snap-$moment.vga" "$stills/$p.vga"; fi
 done
+# The stills as PNG files, the programs' data for the page, the icons (from
+# crosswarp's still), the manifest and the service worker with this build's
+# version.
+node platform/hosts/web/make_site.mjs "$root" "$site" "$stills" "${programs[@]}" >/dev/null ||
+    { echo "build-web: making the site's data failed" >&2; exit 1; }
 rm -rf "$stills"
 
 echo "build-web: $site is ready; sizes (js + wasm, bytes):"

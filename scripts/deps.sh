@@ -11,14 +11,22 @@ test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-app
 # kitty graphics in the terminal tests.
 build_pkgs+=(zlib1g-dev)
 test_pkgs+=(xterm kitty)
+# The install tests: desktop entries, metainfo and the SVG icon checked, the
+# completions of zsh and fish tried.
+test_pkgs+=(desktop-file-utils appstream librsvg2-bin zsh fish)
+# The libretro core: the libretro header to build it (retroarch-dev; the
+# core is left out without it), RetroArch and the cores' .info files to run
+# it in the tests.
+test_pkgs+=(retroarch-dev retroarch libretro-core-info)
 # ffmpeg and ffprobe: the window test decodes the recording Shift+F12 made.
 test_pkgs+=(ffmpeg)
 # FFmpeg's libraries: video recordings with their sound track (.mkv, .webm,
 # .mp4). The build works without them and then refuses those names.
 optional_build_pkgs=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)
-# The browser build (scripts/build-web.sh) and its tests in headless Chromium.
+# The browser build (scripts/build-web.sh) and its tests in headless Chromium
+# (FFmpeg decodes the page's recorded clips).
 web_pkgs=(emscripten)
-web_test_pkgs=(emscripten chromium)
+web_test_pkgs=(emscripten chromium ffmpeg)
 
 want=("${build_pkgs[@]}" "${optional_build_pkgs[@]}")
 if [[ "${1:-}" == "test" ]]; then want+=("${test_pkgs[@]}" "${web_test_pkgs[@]}"); fi

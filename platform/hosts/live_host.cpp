@@ -7,7 +7,7 @@
 
 #include "platform/hosts/sound/sdl_devices.h"
 #include "platform/hosts/sound/speaker.h"
-#include "platform/hosts/tty.h"
+#include "platform/hosts/term/tty_owner.h"
 #include "platform/machine/options.h"
 
 namespace pc {

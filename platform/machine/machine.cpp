@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace pc {
 
@@ -18,6 +19,15 @@ Machine::Machine() : profile(&profile_for("default")), host(make_headless_host()
 Machine& machine() {
     static Machine m;
     return m;
+}
+
+void renew_machine() {
+    Machine& m = machine();
+    m.~Machine();
+    new (&m) Machine();
+    // The cost counters are folded into the clock relative to these.
+    pixel_calls = 0;
+    vram_bytes = 0;
 }
 
 TextScreen& text_screen() {
@@ -148,7 +158,7 @@ void present(Machine& m) {
     if (m.shown.serial != m.frame.serial + (uint64_t(1) << 40)) {
         std::string help = m.key_help;
         if (m.host->record_key()) help += "\nShift+F12 starts or ends a recording";
-        draw_text_box(m.frame, help + "\nEsc ends, any other key: back", m.shown);
+        draw_text_box(m.frame, help, m.shown);
         m.shown.serial = m.frame.serial + (uint64_t(1) << 40);
     }
     m.host->present(m.shown);

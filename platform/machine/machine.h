@@ -67,6 +67,10 @@ struct Machine : InputSink {
     // run ends (null while none is made).
     std::unique_ptr<Recorder> clip;
     std::unique_ptr<Host> host;  // headless until a live host is attached
+    // Where a run ends when the process must go on (a host inside another
+    // program): called with the exit status once the machine is shut down,
+    // it must not return. Without it the run ends the process.
+    void (*run_ended)(int status) = nullptr;
     // What --audio-in named, checked (and a file's samples loaded) before
     // the run; the host opens the card's input from it.
     SoundSource sound_source;
@@ -91,7 +95,8 @@ struct Machine : InputSink {
     void record() override;
 
     // The program's keys, shown over the picture on F1 until the next key
-    // with the machine's own below them (empty: F1 is an ordinary key).
+    // (empty: F1 is an ordinary key), the host's record key below them
+    // where it has one.
     std::string key_help;
     bool help_shown = false;
     bool paused = false;
@@ -103,6 +108,9 @@ struct Machine : InputSink {
 };
 
 Machine& machine();
+// Makes the machine afresh in the same place, as at the start of a process,
+// for the next run of a host that runs several in one process.
+void renew_machine();
 
 // Virtual time now, with the pending costs folded in.
 double now_ns();

@@ -207,6 +207,7 @@ int final_status(int program_status) {
 
 void end_run(int program_status) {
     shutdown_machine();
+    if (machine().run_ended) machine().run_ended(final_status(program_status));
     if (int sig = machine().pending_signal) die_of_signal(sig);
     std::exit(final_status(program_status));
 }

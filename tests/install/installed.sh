@@ -3,13 +3,13 @@
 # prefix, the launcher run from another directory, the installed glowbugs
 # finding its font in share/mode13 (also once the prefix has been moved), the
 # manual page, the completion; then the Debian package, built by cpack,
-# listed, unpacked into a scratch root and run from there, and lintian's
-# findings shown (not failed on).
+# listed, unpacked into a scratch root and run from there: its programs
+# hardened and stripped, and lintian finding no error and no warning in it.
 set -u
 bin="$1"
 build="$(cd "$bin/.." && pwd)"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
-host_need cmake
+host_need cmake readelf nm
 fail() { echo "FAIL: $*"; cat "$tmp/log" 2>/dev/null | tail -20; exit 1; }
 
 host_begin
@@ -17,9 +17,14 @@ prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >"$tmp/log" 2>&1 || fail "cmake --install failed"
 
 programs=(worms fireworks sandfall crosswarp bounce3d glowbugs cinders snow puddle voidglide)
-want=(bin/mode13 share/mode13/REGULAR.SFF share/bash-completion/completions/mode13)
+want=(bin/mode13 share/mode13/REGULAR.SFF share/bash-completion/completions/mode13
+      share/doc/mode13/copyright share/doc/mode13/changelog.gz
+      share/icons/hicolor/scalable/apps/mode13.svg share/icons/hicolor/48x48/apps/mode13.png
+      share/zsh/vendor-completions/_mode13 share/fish/vendor_completions.d/mode13.fish)
 for p in "${programs[@]}"; do
-    want+=("libexec/xscreensaver/mode13-$p" "share/xscreensaver/config/mode13-$p.xml")
+    want+=("libexec/xscreensaver/mode13-$p" "share/xscreensaver/config/mode13-$p.xml"
+           "share/applications/screensavers/mode13-$p.desktop")
+    command -v scdoc >/dev/null && want+=("share/man/man6/mode13-$p.6.gz")
 done
 command -v scdoc >/dev/null && want+=(share/man/man6/mode13.6.gz)
 for f in "${want[@]}"; do [[ -e "$prefix/$f" ]] || fail "not installed: $f"; done
@@ -119,6 +124,8 @@ version="$("$prefix/bin/mode13" --version | cut -d' ' -f2)"
     fail "the package is called $(basename "$deb")"
 [[ "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" == "mode13 $version" ]] ||
     fail "the package's control fields"
+# The completion needs bash-completion to be loaded by bash.
+[[ "$(dpkg-deb -f "$deb" Suggests)" == *bash-completion* ]] || fail "the package does not suggest bash-completion"
 dpkg-deb -c "$deb" >"$tmp/list" || fail "dpkg-deb -c failed"
 for f in "${want[@]}"; do grep -q " \./usr/$f$" "$tmp/list" || fail "the package lacks /usr/$f"; done
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
@@ -126,12 +133,31 @@ dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x failed"
     >"$tmp/out" 2>&1 </dev/null || fail "the packaged fireworks: $(cat "$tmp/out")"
 grep -q "Fireworks: 5 / Particles: 90" "$tmp/out" || fail "the packaged fireworks said $(cat "$tmp/out")"
 glowbugs_finds_its_font "$tmp/root/usr" "unpacked package"
+# The desktop entries name the programs where the package puts them.
+for p in "${programs[@]}"; do
+    grep -qx "Exec=/usr/libexec/xscreensaver/mode13-$p" "$tmp/root/usr/share/applications/screensavers/mode13-$p.desktop" ||
+        fail "the packaged entry of $p: $(grep Exec "$tmp/root/usr/share/applications/screensavers/mode13-$p.desktop")"
+done
 echo "$(basename "$deb"): $(grep -c '^-' "$tmp/list") files; unpacked, fireworks and glowbugs run"
 
+# Hardened as a distribution builds: position-independent, relocations
+# read-only and bound at start, the checked C library functions; stripped
+# of symbols and of the sections a running program does not need.
+for p in "${programs[@]}"; do
+    elf="$tmp/root/usr/libexec/xscreensaver/mode13-$p"
+    readelf -d "$elf" >"$tmp/dynamic" && readelf -lSW "$elf" >"$tmp/headers" || fail "readelf $p"
+    grep -q 'FLAGS_1.*NOW.*PIE' "$tmp/dynamic" || fail "mode13-$p is not PIE with bind-now: $(grep FLAGS "$tmp/dynamic")"
+    grep -q GNU_RELRO "$tmp/headers" || fail "mode13-$p has no read-only relocations"
+    nm -D "$elf" | grep -q '__[a-z]*_chk' || fail "mode13-$p calls no checked (fortified) function"
+    grep -qE ' \.(symtab|comment|debug_info) ' "$tmp/headers" && fail "mode13-$p is not stripped"
+done
+echo "the ${#programs[@]} packaged programs are PIE, bind-now, read-only after start, fortified and stripped"
+
 if command -v lintian >/dev/null; then
-    lintian "$deb" >"$tmp/lintian" 2>&1
-    echo "lintian (reported, not failed on): $(grep -c '^[EW]:' "$tmp/lintian") findings"
-    sed 's/^/  /' "$tmp/lintian"
+    lintian --display-info --pedantic "$deb" >"$tmp/lintian" 2>&1
+    grep -v '^running with root privileges' "$tmp/lintian" | sed 's/^/  /'
+    grep -q '^[EW]:' "$tmp/lintian" && fail "lintian finds errors or warnings in the package"
+    echo "lintian: no error, no warning ($(grep -c '^[IPX]:' "$tmp/lintian") other findings)"
 else
     echo "lintian is not installed: the package is not linted"
 fi

@@ -17,29 +17,10 @@ fail() {
     exit 1
 }
 
-as_user=()
-user="$(id -un)"
-if [[ $(id -u) -eq 0 ]]; then
-    host_need setpriv
-    id nobody >/dev/null 2>&1 || { echo "SKIP: no user nobody to run the screen saver as"; exit 77; }
-    user=nobody
-    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/saver.bash" || exit 1
 
 host_begin
-saver=""
-# The screen saver ends its hack and itself; then the usual clean-up.
-saver_exit() {
-    if [[ -n "$saver" ]]; then
-        run_as xscreensaver-command -exit >/dev/null 2>&1
-        for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
-        kill "$saver" 2>/dev/null
-        wait "$saver" 2>/dev/null
-        saver=""
-    fi
-}
-trap 'saver_exit; host_cleanup' EXIT
-chmod 755 "$tmp"
+saver_user
 
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || fail "cmake --install failed"
@@ -72,32 +53,13 @@ SETTINGS
 
 host_start_xvfb 800x600x24
 
-# Commands as the screen saver's user, with the installed hacks on PATH as a
-# packaged install has them in the screen saver's own hack directory.
-run_as() {
-    ${as_user[@]+"${as_user[@]}"} env -i HOME="$home" DISPLAY="$DISPLAY" \
-        PATH="$prefix/libexec/xscreensaver:/usr/bin:/bin" SDL_AUDIODRIVER=dummy "$@"
-}
+# The installed hacks on PATH, as a packaged install has them in the screen
+# saver's own hack directory.
+saver_path="$prefix/libexec/xscreensaver:/usr/bin:/bin"
 
-start_saver() {
-    "$@" xscreensaver -no-splash -verbose >"$tmp/saver.log" 2>&1 </dev/null &
-    saver=$!
-    for _ in $(seq 100); do
-        run_as xscreensaver-command -version >/dev/null 2>&1 && return 0
-        kill -0 "$saver" 2>/dev/null || fail "the screen saver ended"
-        sleep 0.1
-    done
-    fail "the screen saver did not answer"
-}
-
-start_saver run_as
+start_saver run_as xscreensaver -no-splash -verbose
 run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
-hack=""
-for _ in $(seq 100); do
-    hack="$(pgrep -u "$user" -f "^$command" | head -1)"
-    [[ -n "$hack" ]] && break
-    sleep 0.1
-done
+hack="$(saver_hack "$command")"
 [[ -n "$hack" ]] || fail "the screen saver did not start $command"
 grep -q "forked \"$command\"" "$tmp/saver.log" || fail "the screen saver's log does not show the hack"
 
@@ -124,7 +86,7 @@ if [[ $(id -u) -eq 0 ]]; then
     as_user=()
     user=root
     chown -R root "$home"
-    start_saver run_as
+    start_saver run_as xscreensaver -no-splash -verbose
     run_as xscreensaver-command -activate >/dev/null 2>&1
     for _ in $(seq 50); do
         grep -q "running as root: not launching hacks" "$tmp/saver.log" && break

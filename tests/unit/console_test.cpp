@@ -9,7 +9,7 @@
 
 #include "platform/devices/keyboard.h"
 #include "platform/devices/text_screen.h"
-#include "platform/hosts/plain_mirror.h"
+#include "platform/hosts/term/text_mirror_plain.h"
 #include "platform/machine/machine.h"
 #include "toolkit/console.h"
 #include "toolkit/display.h"

@@ -12,8 +12,8 @@
 
 #include "platform/devices/cp437.h"
 #include "platform/devices/text_screen.h"
-#include "platform/hosts/plain_mirror.h"
-#include "platform/hosts/terminal_mirror.h"
+#include "platform/hosts/term/text_mirror_plain.h"
+#include "platform/hosts/term/text_mirror_terminal.h"
 #include "toolkit/console.h"
 #include "toolkit/display.h"
 #include "toolkit/services.h"

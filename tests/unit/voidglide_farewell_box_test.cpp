@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/devices/text_screen.h"
-#include "platform/hosts/plain_mirror.h"
+#include "platform/hosts/term/text_mirror_plain.h"
 #include "platform/machine/machine.h"
 #include "toolkit/display.h"
 #include "voidglide/farewell_box.h"

@@ -2,16 +2,20 @@
 // Debian's Chromium started headless through puppeteer-core, and runs of a
 // program in the page with the machine's options in the page's URL.
 import { spawn, spawnSync } from "node:child_process";
-import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import puppeteer from "puppeteer-core";
 
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".png": "image/png" };
+  ".wasm": "application/wasm", ".png": "image/png", ".json": "application/json",
+  ".webmanifest": "application/manifest+json", ".ico": "image/x-icon" };
 
-export function serve(dir) {
+// `port` serves on that port again (a page's service worker belongs to
+// its origin); close() also ends the connections kept open, so that the
+// network is truly gone for the page.
+export function serve(dir, port = 0) {
   const server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
     let file = join(dir, path);
@@ -20,8 +24,9 @@ export function serve(dir) {
     res.writeHead(200, { "Content-Type": TYPES[extname(file)] || "application/octet-stream" });
     createReadStream(file).pipe(res);
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => {
-    resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => {
+    resolve({ url: `http://127.0.0.1:${server.address().port}/`, port: server.address().port,
+      close: () => { server.close(); server.closeAllConnections(); } });
   }));
 }
 
@@ -33,11 +38,14 @@ export function findChromium() {
   return null;
 }
 
+// The phone the touch tests emulate: 390 x 844 CSS pixels with touch.
+export const PHONE = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 1 };
+
 // A fresh browser with a profile of its own; `extra` adds switches (the
 // fake microphone).
 export async function launch(extra = []) {
   const profile = mkdtempSync(join(tmpdir(), "mode13-chromium-"));
-  const args = ["--headless", "--disable-gpu", "--disable-background-networking",
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--no-first-run",
     "--autoplay-policy=no-user-gesture-required", `--user-data-dir=${profile}`, ...extra];
   // Chromium's sandbox needs user namespaces a root process may not have.
@@ -110,4 +118,28 @@ export function difference(a, b) {
   for (let i = 0; i < 64000; ++i) n += a[i] !== b[i];
   if (n === 0 && !a.subarray(64000).equals(b.subarray(64000))) return -1;
   return n;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Each check prints "ok" or "FAIL" with what went wrong; finish() prints
+// the counts and gives the exit status.
+export function reporter() {
+  let passed = 0, failed = 0;
+  return {
+    check(name, problems) {
+      if (problems.length) { ++failed; console.log(`FAIL ${name}: ${problems.join("; ")}`); }
+      else { ++passed; console.log(`ok   ${name}`); }
+    },
+    finish() {
+      console.log(`${passed} passed, ${failed} failed`);
+      return failed ? 1 : 0;
+    },
+  };
+}
+
+// Screenshots into `dir` when one is given (MODE13_WEB_SHOTS).
+export function shooter(dir) {
+  if (dir) mkdirSync(dir, { recursive: true });
+  return async (page, file) => { if (dir) await page.screenshot({ path: join(dir, file) }); };
 }

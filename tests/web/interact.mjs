@@ -2,11 +2,14 @@
 // change the picture, Esc brings back the list with the program's closing
 // text, and a microphone (Chromium's fake one) steers glowbugs' swarm.
 //   node interact.mjs SITE_DIR NATIVE_BIN_DIR [SCREENSHOT_DIR]
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
+import { mkdirSync, readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArguments } from "../../platform/hosts/web/make_site.mjs";
 import { difference, launch, nativeSnapshots, pageSnapshots, runUrl, serve, waitFor } from "./harness.mjs";
 
 const [site, bin, shots] = process.argv.slice(2);
+const here = dirname(fileURLToPath(import.meta.url));
 if (shots) mkdirSync(shots, { recursive: true });
 const CLOCK = "--clock=1700000000";
 const server = await serve(site);
@@ -58,6 +61,57 @@ try {
   await shoot(page, "list.png");
   check("the list shows the ten programs with a still of each",
     cards.length === 10 && stills === 10 ? [] : [`${cards.length} programs, ${stills} stills`]);
+
+  // Every field in plain words with its range and default, the named
+  // values as a list, the switches by name: as each arguments.txt says.
+  const fieldProblems = [];
+  for (const name of ["fireworks", "bounce3d", "glowbugs", "cinders", "snow", "puddle"]) {
+    const data = parseArguments(readFileSync(join(here, "../..", name, "arguments.txt"), "utf8"));
+    const card = await page.$eval(`#program-${name}`, (f) => ({
+      text: f.innerText, options: [...f.querySelectorAll("option")].map((o) => o.textContent),
+      boxes: f.querySelectorAll("input[type=checkbox]").length }));
+    for (const a of data.arguments) {
+      if (!card.text.includes(`${a.label} ${a.low}..${a.high}, default ${a.default}`))
+        fieldProblems.push(`${name}: no "${a.label} ${a.low}..${a.high}, default ${a.default}"`);
+      for (const c of a.choices)
+        if (!card.options.includes(`${c.value}: ${c.label}`)) fieldProblems.push(`${name}: no choice "${c.label}"`);
+    }
+    for (const sw of data.switches)
+      if (!card.text.includes(`${sw.label} (${sw.text})`)) fieldProblems.push(`${name}: no switch "${sw.label} (${sw.text})"`);
+    if (card.boxes !== data.switches.length) fieldProblems.push(`${name}: ${card.boxes} checkboxes`);
+    if (/# points/.test(card.text) || card.text.split("\n").some((l) => ["help page", "/S", "/?"].includes(l.trim())))
+      fieldProblems.push(`${name}: speaks DOS: "${card.text}"`);
+  }
+  check("the fields say in plain words what they set, with their ranges and defaults", fieldProblems);
+
+  // With keys and a mouse: the strip waits to be asked for, the hints are
+  // worded for keys, and only a program that takes the mouse offers it.
+  const deskProblems = [];
+  for (const name of ["worms", "snow"]) {
+    await page.goto(runUrl(server.url, name, [], []));
+    await waitFor(page, running, null, 20000);
+    const before = await page.evaluate(() => ({ strip: !document.getElementById("strip").hidden,
+      hint: document.getElementById("hint").textContent, touch: window.mode13.touch }));
+    await page.click("#keys-toggle");
+    const after = await page.evaluate(() => ({ strip: !document.getElementById("strip").hidden,
+      keys: [...document.querySelectorAll("#strip button")].map((b) => b.dataset.key) }));
+    if (before.touch || before.strip) deskProblems.push(`${name}: touch ${before.touch}, strip shown at the start ${before.strip}`);
+    if (!/Keys go to the program/.test(before.hint) || /Tap|Drag|buttons are/.test(before.hint))
+      deskProblems.push(`${name}: the hint is not worded for keys: "${before.hint}"`);
+    if (/mouse/.test(before.hint) !== (name === "worms")) deskProblems.push(`${name}: the hint "${before.hint}"`);
+    if (!after.strip || !after.keys.includes("Escape") || !after.keys.includes(" ")) deskProblems.push(`${name}: Keys showed ${after.keys}`);
+    if (name === "snow") {
+      await page.click("#fullscreen");
+      await waitFor(page, () => document.fullscreenElement, null, 5000).catch(() => {});
+      const full = await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+      if (full !== "run") deskProblems.push(`full screen: ${full}`);
+      await page.keyboard.press("Escape");
+      await waitFor(page, () => window.mode13.state === "ended" && !document.fullscreenElement, null, 10000)
+        .catch(() => deskProblems.push("Esc in full screen did not end snow and leave full screen"));
+    }
+    await shoot(page, `${name}-keys.png`);
+  }
+  check("with keys: the strip on request, hints for keys, the mouse where the program takes it, full screen", deskProblems);
 
   await keyChangesPicture(page, "fireworks", ["3", "30"], "Space");
   await keyChangesPicture(page, "snow", [], "x");

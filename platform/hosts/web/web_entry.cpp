@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/hosts/plain_mirror.h"
-#include "platform/hosts/terminal_mirror.h"
-#include "platform/hosts/tty.h"
+#include "platform/hosts/term/text_mirror_plain.h"
+#include "platform/hosts/term/text_mirror_terminal.h"
+#include "platform/hosts/term/tty_owner.h"
 #include "platform/hosts/window/x11_link.h"
 
 int mode13_machine_main(int argc, char* argv[]);

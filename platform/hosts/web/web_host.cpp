@@ -49,6 +49,16 @@ EM_JS(int, js_take_event, (int32_t* out, char* name, int name_max), {
     HEAP32[(out >> 2) + (e[0] == 1 ? 0 : 1)] = e[2];
     return e[0];
 });
+// A pause of the program: one shorter than a frame ends at the browser's
+// next animation frame, so that the program's slices of work and the
+// page's drawing share the browser's frames (a frame presented meanwhile is
+// drawn first); a longer one ends on a timer.
+EM_ASYNC_JS(void, js_pause, (double ms), {
+    await new Promise(function(resume) {
+        if (ms < 17 && typeof requestAnimationFrame == "function") requestAnimationFrame(function() { resume(); });
+        else setTimeout(resume, ms);
+    });
+});
 // clang-format on
 
 namespace pc {
@@ -100,8 +110,8 @@ class WebHost : public Host {
         breathe();
     }
 
-    // A timer wakes the program again; the browser draws and takes events
-    // meanwhile. Timers count whole milliseconds: shorter waits still yield.
+    // The browser wakes the program again (at its next animation frame, or
+    // on a timer); it draws and takes events meanwhile.
     void sleep(double seconds) override { yield_ms(seconds * 1000.0); }
     void idle(double seconds) override { yield_ms(seconds * 1000.0); }
 
@@ -145,7 +155,7 @@ class WebHost : public Host {
     }
 
     void yield_ms(double ms) {
-        emscripten_sleep(unsigned(ms < 0 ? 0 : ms));
+        js_pause(ms < 0 ? 0 : ms);
         last_yield_s_ = emscripten_get_now() / 1000.0;
     }
 

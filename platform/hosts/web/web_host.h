@@ -7,8 +7,10 @@
 // The programs' loops block; the page must not. The machine's pacing points
 // (a sleep while virtual time is ahead of the wall clock, a key wait) are
 // where this host hands control back to the browser's event loop: each is an
-// Asyncify suspension of the whole call stack (emscripten_sleep), resumed by
-// a timer, so the program's loop goes on where it stopped.
+// Asyncify suspension of the whole call stack, resumed at the browser's next
+// animation frame (or by a timer, for a longer wait), so the program's loop
+// goes on where it stopped and its work falls in step with the page's
+// drawing.
 
 #include <cstdint>
 #include <memory>

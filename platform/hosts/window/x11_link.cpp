@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/hosts/tty.h"
+#include "platform/hosts/term/tty_owner.h"
 #include "platform/machine/options.h"
 
 namespace pc::x11 {

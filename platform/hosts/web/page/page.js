@@ -1,7 +1,11 @@
-// The page's side of the browser host: the list of programs, and for the
-// program running, the canvas, the 80 x 25 text block, keys and mouse, the
-// speaker, the sound input. Each program is its own module (NAME.js +
-// NAME.wasm); it calls the hooks of Module.mode13 (see web_host.cpp).
+// The page's side of the browser host: the list of programs with their
+// fields, and for the program running, the canvas, the 80 x 25 text block,
+// keys (the keyboard, or the on-screen key strip), the mouse (the locked
+// pointer, or a finger on the picture), the speaker, the sound input, and a
+// clip of the run. Each program is its own module (NAME.js + NAME.wasm); it
+// calls the hooks of Module.mode13 (see web_host.cpp). The fields and the
+// key strips come from programs.json, which the build makes from each
+// program's arguments.txt and keys.txt.
 //
 // window.mode13 tells a script (the browser tests) what happened:
 //   state        "list", "loading", "running" or "ended"
@@ -16,28 +20,28 @@
 //   audioIn      what the sound card hears ("microphone", "silence: ...", "file NAME")
 //   tones        speaker tones played (Web Audio square waves)
 //   pointerLocked  the mouse is the program's (the picture was clicked)
-// The page's URL can start a program: ?run=NAME&arg=A&arg=B&opt=--snap=t500
-// (each arg one program argument, each opt one machine option).
+//   touch        the page is worded and laid out for a touch screen
+//   recording    a clip is being recorded
+//   clip         the last clip: { name, file, bytes, ms }
+//   offline      the service worker keeps this build for use offline
+// The page's URL starts a program: ?run=NAME&arg=A&arg=B&opt=--snap=t500
+// (each arg one program argument, each opt one machine option); while one
+// runs, the address bar holds the link that starts it so again.
 "use strict";
 
-const PROGRAMS = [
-  { name: "worms", about: "A screen saver: worms crawl and curve.", args: [] },
-  { name: "fireworks", about: "Bursts of sparks fly, fall and fade.",
-    args: [{ label: "fireworks", hint: "1..5" }, { label: "sparks", hint: "1..90" }] },
-  { name: "sandfall", about: "Grey grains fall, bounce and pile up.", args: [] },
-  { name: "crosswarp", about: "A flight through cross-shaped stars.", args: [] },
-  { name: "bounce3d", about: "A 3-D particle fountain.",
-    args: [{ label: "particles" }, { label: "speed" }, { label: "spread" }] },
-  { name: "glowbugs", about: "Fireflies steered by sound: allow the microphone.",
-    args: [{ label: "sensitivity" }, { flag: "/?", label: "help page" }] },
-  { name: "cinders", about: "The sound input as a burning trace: allow the microphone.",
-    args: [{ label: "sensitivity" }, { flag: "/?", label: "help page" }] },
-  { name: "snow", about: "Snowflakes drift and settle.",
-    args: [{ label: "flakes" }, { label: "pattern" }, { flag: "/?", label: "help page" }] },
-  { name: "puddle", about: "A liquid that flows and pools.",
-    args: [{ label: "# points" }, { flag: "/S", label: "/S" }, { flag: "/?", label: "help page" }] },
-  { name: "voidglide", about: "A star flight by keys or by script.", args: [] },
-];
+// What each program shows, in a line.
+const ABOUT = {
+  worms: "A screen saver: worms crawl and curve.",
+  fireworks: "Bursts of sparks fly, fall and fade.",
+  sandfall: "Grey grains fall, bounce and pile up.",
+  crosswarp: "A flight through cross-shaped stars.",
+  bounce3d: "A 3-D particle fountain.",
+  glowbugs: "Fireflies steered by sound: allow the microphone.",
+  cinders: "The sound input as a burning trace: allow the microphone.",
+  snow: "Snowflakes drift and settle.",
+  puddle: "A liquid that flows and pools.",
+  voidglide: "A star flight by keys or by script.",
+};
 
 // The 16 text colours.
 const TEXT_COLOURS = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500",
@@ -47,50 +51,76 @@ const INPUT_RATE = 11025;  // the sound card's input rate
 const state = {
   state: "list", program: null, snapshots: {}, exitStatus: null, closingText: "",
   firstFrameMs: null, frames: 0, output: [], audioIn: "", tones: 0, pointerLocked: false,
+  touch: false, recording: false, clip: null, offline: false,
 };
 window.mode13 = state;
 
 const $ = (id) => document.getElementById(id);
 const canvas = $("canvas");
-const ctx2d = canvas.getContext("2d");
+const ctx2d = canvas.getContext("2d", { alpha: false });
 const image = ctx2d.createImageData(320, 200);
 
-let run = null;        // the program running: its hooks and audio
+let programs = [];     // programs.json
+let run = null;        // the program running: its hooks, audio and data
 let codePage = null;   // 256 strings
 let lastText = { html: "", plain: "" };
 let audio = null;      // the AudioContext, made on the first start
 
-function audioContext() {
-  if (!audio) {
-    try { audio = new AudioContext(); } catch (e) { audio = null; }
-  }
-  if (audio && audio.state === "suspended") audio.resume().catch(() => {});
-  return audio;
-}
+// A touch screen gets the key strip and its own words; a mouse and keys
+// get the key strip on request.
+state.touch = navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches;
+document.body.classList.toggle("touch", state.touch);
 
 // ------------------------------------------------------------ the list
 
+function escapeHtml(s) {
+  return String(s).replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
+}
+
+// A field an argument: a number with its range and default, a list where
+// its values have names; a checkbox a switch.
+function fieldsHtml(p) {
+  const fields = p.arguments.map((a, i) => {
+    const about = `<span class="range">${a.low}..${a.high}, default ${a.default}</span>`;
+    if (a.choices.length) {
+      const options = a.choices.map((c) => `<option value="${c.value}"${c.value === a.default ? " selected" : ""}>` +
+        `${c.value}: ${escapeHtml(c.label)}</option>`);
+      return `<label class="field">${escapeHtml(a.label)} ${about}<select name="a${i}">${options.join("")}</select></label>`;
+    }
+    return `<label class="field">${escapeHtml(a.label)} ${about}<input type="text" name="a${i}" inputmode="numeric" ` +
+      `autocomplete="off" placeholder="${a.default}"></label>`;
+  });
+  p.switches.forEach((s, i) => fields.push(`<label class="field"><input type="checkbox" name="s${i}"> ` +
+    `${escapeHtml(s.label)} <span class="range">(${escapeHtml(s.text)})</span></label>`));
+  return fields.join("");
+}
+
+// The program's arguments from its form: the numbers up to the last one
+// given (a gap takes its default, as the program reads them by position),
+// then the switches ticked.
+function formArguments(p, form) {
+  const values = p.arguments.map((a, i) => form.elements["a" + i].value.trim());
+  let last = -1;
+  values.forEach((v, i) => { if (v !== "" && v !== String(p.arguments[i].default)) last = i; });
+  const args = [];
+  for (let i = 0; i <= last; ++i) args.push(values[i] || String(p.arguments[i].default));
+  p.switches.forEach((s, i) => { if (form.elements["s" + i].checked) args.push(s.text); });
+  return args;
+}
+
 function buildList() {
   const box = $("programs");
-  for (const p of PROGRAMS) {
+  for (const p of programs) {
     const card = document.createElement("form");
     card.className = "program";
     card.id = "program-" + p.name;
-    const fields = p.args.map((a, i) => a.flag
-      ? `<label><input type="checkbox" name="a${i}" value="${a.flag}"> ${a.label}</label>`
-      : `<label>${a.label} <input type="text" name="a${i}" placeholder="${a.hint || ""}"></label>`);
     card.innerHTML = `<h2>${p.name}</h2><img src="stills/${p.name}.png" alt="${p.name}" width="320"
-      height="240"><p>${p.about}</p><div>${fields.join("")}</div>
+      height="240"><p>${ABOUT[p.name] || ""}</p><div>${fieldsHtml(p)}</div>
       <button type="submit">Start ${p.name}</button>`;
     card.querySelector("img").addEventListener("click", () => card.requestSubmit());
     card.addEventListener("submit", (e) => {
       e.preventDefault();
-      const args = [];
-      p.args.forEach((a, i) => {
-        const input = card.elements["a" + i];
-        if (a.flag ? input.checked : input.value.trim()) args.push(a.flag || input.value.trim());
-      });
-      start(p.name, args, []);
+      start(p.name, formArguments(p, card), []);
     });
     box.appendChild(card);
   }
@@ -99,12 +129,72 @@ function buildList() {
 function showList() {
   $("run").hidden = true;
   $("list").hidden = false;
+  document.body.classList.remove("running", "beside");
   if (state.program && state.state === "ended") {
     $("closing-name").textContent = state.program;
     $("closing-text").innerHTML = lastText.html;
     $("closing").hidden = !lastText.plain.trim();
+    // As wide as the screen allows: the columns the text uses, not 80.
+    const used = Math.max(20, ...lastText.plain.split("\n").map((l) => l.length));
+    fitText($("closing-text"), $("list").clientWidth - 40, 0, Math.min(80, used));
   }
 }
+
+// ------------------------------------------------------------ layout
+
+// How wide one character of the text block is, per pixel of font size.
+let charWidth = 0;
+function textCharWidth() {
+  if (!charWidth) {
+    const probe = document.createElement("pre");
+    probe.className = "text80";
+    probe.style.cssText = "position:absolute;visibility:hidden;font-size:100px;display:inline-block";
+    probe.textContent = "M".repeat(80);
+    document.body.appendChild(probe);
+    charWidth = probe.getBoundingClientRect().width / 8000 || 0.6;
+    probe.remove();
+  }
+  return charWidth;
+}
+
+// The text block's font at the size that fits `columns` columns into
+// `width` (and 25 rows into `height`, when given), the columns past those
+// cut off.
+function fitText(pre, width, height, columns = 80) {
+  let size = width / (columns * textCharWidth());
+  if (height) size = Math.min(size, height / 25);
+  pre.style.fontSize = Math.max(4, Math.min(size, 18)).toFixed(2) + "px";
+  pre.style.width = columns < 80 ? columns + "ch" : "";
+}
+
+// The picture as large as the window allows at 4:3, the key strip below
+// it in a tall window and beside it in a wide one.
+function fitPicture() {
+  if ($("run").hidden) return;
+  const stripShown = !$("strip").hidden;
+  const gap = 8;
+  const width = document.documentElement.clientWidth - 2 * 6;
+  const height = window.innerHeight - $("bar").offsetHeight - 2 * 6 - gap;
+  const wide = stripShown && width > height * 4 / 3 + 150;
+  document.body.classList.toggle("beside", wide);
+  let w = Math.min(wide ? width - 150 - gap : width, height * 4 / 3);
+  if (stripShown && !wide) w = Math.min(w, width);
+  w = Math.max(160, Math.floor(w));
+  const h = Math.floor(w * 3 / 4);
+  $("screen").style.width = w + "px";
+  $("screen").style.height = h + "px";
+  fitText($("text"), w, h);
+}
+window.addEventListener("resize", fitPicture);
+document.addEventListener("fullscreenchange", () => {
+  $("fullscreen").textContent = document.fullscreenElement ? "Leave full screen" : "Full screen";
+  fitPicture();
+});
+$("fullscreen").hidden = !document.fullscreenEnabled;
+$("fullscreen").addEventListener("click", () => {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  else $("run").requestFullscreen().catch(() => {});
+});
 
 // ------------------------------------------------------------ text mode
 
@@ -148,14 +238,33 @@ function renderText(cells, col, row, cursorOn) {
 function showMode(graphics) {
   canvas.hidden = !graphics;
   $("text").hidden = graphics;
-  (graphics ? canvas : $("text")).focus();
+  (graphics ? canvas : $("text")).focus({ preventScroll: true });
 }
 
 // ------------------------------------------------------------ sound
 
+// The context runs while something sounds, listens or records, and is
+// suspended after two quiet seconds: a running context costs the page's
+// audio thread its time even when silent.
+let audioQuiet = null;
+function audioContext() {
+  if (!audio) {
+    try { audio = new AudioContext(); } catch (e) { audio = null; }
+  }
+  if (audio && audio.state === "suspended") audio.resume().catch(() => {});
+  clearTimeout(audioQuiet);
+  audioQuiet = setTimeout(quietAudio, 2000);
+  return audio;
+}
+
+function quietAudio() {
+  const listening = run && run.audioIn && (run.audioIn.mic || run.audioIn.file);
+  if (audio && audio.state === "running" && !listening && !recorder) audio.suspend().catch(() => {});
+}
+
 function playTone(hz, ms) {
   const ac = audioContext();
-  if (!ac || ac.state !== "running") return;
+  if (!ac) return;
   // Very short clicks are stretched so they can be heard at all.
   const length = Math.min(Math.max(ms, 3), 2000) / 1000;
   const osc = ac.createOscillator();
@@ -164,6 +273,7 @@ function playTone(hz, ms) {
   osc.frequency.value = hz;
   gain.gain.value = 0.06;
   osc.connect(gain).connect(ac.destination);
+  if (recorder && recorder.audio) gain.connect(recorder.audio);
   const t = ac.currentTime;
   osc.start(t);
   osc.stop(t + length);
@@ -171,15 +281,16 @@ function playTone(hz, ms) {
 
 // The sound card's input: whatever is connected to the capture node is
 // resampled to the card's rate as unsigned 8-bit mono and written into the
-// module's ring.
+// module's ring. The node runs only while a source is connected to it.
 function startAudioIn(r, ring, size, writtenPtr) {
-  r.audioIn = { ring, size, writtenPtr, written: 0, pos: 0, node: null, mic: null, file: null };
+  r.audioIn = { ring, size, writtenPtr, written: 0, pos: 0, node: null, mute: null, mic: null, file: null };
+  $("sound-file").hidden = false;
+  showHint(r);
   const ac = audioContext();
   if (!ac) { say("audioIn", "silence: this browser has no Web Audio"); return; }
   const node = ac.createScriptProcessor(1024, 1, 1);
   const mute = ac.createGain();
   mute.gain.value = 0;
-  node.connect(mute).connect(ac.destination);
   node.onaudioprocess = (e) => {
     if (run !== r) return;
     const input = e.inputBuffer.getChannelData(0);
@@ -195,6 +306,7 @@ function startAudioIn(r, ring, size, writtenPtr) {
     r.module.HEAPF64[a.writtenPtr >> 3] = a.written;
   };
   r.audioIn.node = node;
+  r.audioIn.mute = mute;
   if (r.pendingFile) { useFile(r, r.pendingFile); return; }
   if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
     say("audioIn", "silence: the page cannot reach a microphone here (it needs https or localhost)");
@@ -204,13 +316,26 @@ function startAudioIn(r, ring, size, writtenPtr) {
     if (run !== r) { stream.getTracks().forEach((t) => t.stop()); return; }
     r.audioIn.mic = { stream, source: ac.createMediaStreamSource(stream) };
     if (!r.audioIn.file) r.audioIn.mic.source.connect(node);
+    listen(r.audioIn);
     say("audioIn", "microphone");
   }).catch((err) => {
     say("audioIn", "silence: no microphone (" + (err && err.name || err) + ")");
   });
 }
 
-// A dropped WAV file: heard, and what the sound card hears while it plays.
+// The capture node runs (connected to the output, muted) while it has a
+// source.
+function listen(a) {
+  const on = !!(a.mic || a.file);
+  if (on === !!a.listening) return;
+  a.listening = on;
+  if (on) a.node.connect(a.mute).connect(audio.destination);
+  else a.node.disconnect();
+  if (on) audioContext();
+}
+
+// A sound file (dropped on the page or chosen): heard, and what the sound
+// card hears while it plays.
 function useFile(r, file) {
   const ac = audioContext();
   if (!ac) return;
@@ -223,13 +348,16 @@ function useFile(r, file) {
     source.buffer = buffer;
     source.connect(a.node);
     source.connect(ac.destination);
+    if (recorder && recorder.audio) source.connect(recorder.audio);
     source.onended = () => {
       if (a.file !== source) return;
       a.file = null;
       if (a.mic) { a.mic.source.connect(a.node); say("audioIn", "microphone"); }
       else say("audioIn", "silence: the file has ended");
+      listen(a);
     };
     a.file = source;
+    listen(a);
     source.start();
     say("audioIn", "file " + file.name);
   }).catch(() => say("audioIn", "cannot read " + file.name + " as sound"));
@@ -249,6 +377,78 @@ function say(what, text) {
   $("status").textContent = "Sound input: " + text;
 }
 
+// ------------------------------------------------------------ a clip
+
+// The browser's own recorder takes the canvas (a frame whenever it is
+// drawn) and the page's sound (the speaker's tones, a sound file it hears)
+// into a WebM file, offered as a download when the recording stops: by the
+// button, or when the program ends.
+let recorder = null;
+let clipUrl = null;
+
+function startRecording() {
+  if (!run || recorder || typeof MediaRecorder === "undefined") return;
+  const stream = canvas.captureStream();
+  const ac = audioContext();
+  let dest = null, hush = null;
+  if (ac) {
+    dest = ac.createMediaStreamDestination();
+    stream.addTrack(dest.stream.getAudioTracks()[0]);
+    // A track with nothing playing into it gives the recorder no sound at
+    // all, and the recorder then waits for it: a silent source keeps it
+    // going between the tones.
+    hush = ac.createConstantSource();
+    hush.offset.value = 0;
+    hush.connect(dest);
+    hush.start();
+    if (run.audioIn && run.audioIn.file) run.audioIn.file.connect(dest);
+  }
+  const type = ["video/webm;codecs=vp8,opus", "video/webm;codecs=vp9,opus", "video/webm"]
+    .find((t) => MediaRecorder.isTypeSupported(t));
+  const rec = new MediaRecorder(stream, type ? { mimeType: type } : {});
+  const r = { rec, stream, audio: dest, hush, chunks: [], name: run.name, t0: performance.now() };
+  rec.ondataavailable = (e) => { if (e.data.size) r.chunks.push(e.data); };
+  rec.onstop = () => offerClip(r);
+  rec.start(1000);
+  recorder = r;
+  state.recording = true;
+  $("record").setAttribute("aria-pressed", "true");
+  $("record").textContent = "Stop recording";
+}
+
+function stopRecording() {
+  if (!recorder) return;
+  const r = recorder;
+  recorder = null;
+  r.ms = performance.now() - r.t0;
+  r.rec.stop();
+  $("record").setAttribute("aria-pressed", "false");
+  $("record").textContent = "Record";
+}
+
+function offerClip(r) {
+  r.stream.getTracks().forEach((t) => t.stop());
+  if (r.hush) r.hush.stop();
+  const blob = new Blob(r.chunks, { type: "video/webm" });
+  if (clipUrl) URL.revokeObjectURL(clipUrl);
+  clipUrl = URL.createObjectURL(blob);
+  const d = new Date(), two = (n) => String(n).padStart(2, "0");
+  const file = `${r.name}-${d.getFullYear()}${two(d.getMonth() + 1)}${two(d.getDate())}-` +
+    `${two(d.getHours())}${two(d.getMinutes())}${two(d.getSeconds())}.webm`;
+  const link = $("clip-link");
+  link.href = clipUrl;
+  link.download = file;
+  link.textContent = "keep " + file;
+  $("clip-name").textContent = r.name;
+  $("clip-about").textContent = `${(r.ms / 1000).toFixed(1)} s, ${Math.ceil(blob.size / 1024)} KB`;
+  $("clip").hidden = false;
+  state.recording = false;
+  state.clip = { name: r.name, file, bytes: blob.size, ms: r.ms };
+}
+
+$("record").addEventListener("click", () => (recorder ? stopRecording() : startRecording()));
+$("record").hidden = typeof MediaRecorder === "undefined" || !canvas.captureStream;
+
 // ------------------------------------------------------------ running
 
 function loadScript(src) {
@@ -261,29 +461,102 @@ function loadScript(src) {
   });
 }
 
+// The link that starts this program with these arguments (and options).
+function linkFor(name, args, opts) {
+  const q = new URLSearchParams({ run: name });
+  for (const a of args) q.append("arg", a);
+  for (const o of opts) q.append("opt", o);
+  return location.pathname + "?" + q;
+}
+
+// The key strip: a group of buttons a row of the program's key table, each
+// sending its key while held (repeating, as a held key does).
+function buildStrip(p) {
+  const strip = $("strip");
+  strip.innerHTML = "";
+  for (const g of p.keys) {
+    const group = document.createElement("div");
+    group.className = "group" + (g.pad ? " pad" : "");
+    const keys = document.createElement("div");
+    keys.className = "keys";
+    for (const k of g.keys) {
+      const b = document.createElement("button");
+      b.type = "button";
+      b.textContent = k.label;
+      b.dataset.key = k.key;
+      b.setAttribute("aria-label", `${k.label}: ${g.effect}`);
+      let repeat = null;
+      const release = () => { clearTimeout(repeat); repeat = null; b.classList.remove("down"); };
+      b.addEventListener("pointerdown", (e) => {
+        e.preventDefault();
+        release();
+        b.classList.add("down");
+        queue([1, k.key, 0]);
+        const again = () => { queue([1, k.key, 0]); repeat = setTimeout(again, 100); };
+        repeat = setTimeout(again, 500);
+      });
+      for (const type of ["pointerup", "pointercancel", "pointerleave"]) b.addEventListener(type, release);
+      // Enter or Space on a focused button.
+      b.addEventListener("click", (e) => { if (e.detail === 0) queue([1, k.key, 0]); });
+      keys.appendChild(b);
+    }
+    const effect = document.createElement("span");
+    effect.className = "effect";
+    effect.textContent = g.effect;
+    group.append(keys, effect);
+    strip.appendChild(group);
+  }
+}
+
+function showStrip(shown) {
+  $("strip").hidden = !shown;
+  $("keys-toggle").setAttribute("aria-pressed", String(shown));
+  fitPicture();
+}
+$("keys-toggle").addEventListener("click", () => showStrip($("strip").hidden));
+
+// What the user can do, in the words of the device.
+function showHint(r) {
+  const parts = state.touch
+    ? ["The buttons are the program's keys; its Esc ends it."]
+    : ["Keys go to the program (F1 shows them over the picture, Keys as buttons); Esc ends it."];
+  if (r.program.mouse) {
+    parts.push(state.touch ? "Drag on the picture to move the mouse, tap it to click."
+      : "Click the picture to give it the mouse (Esc frees the pointer).");
+  }
+  if (r.audioIn && !state.touch) parts.push("Drop a WAV file on the page to make it the sound input.");
+  $("hint").textContent = parts.join(" ");
+}
+
 function start(name, args, opts) {
   if (run) return;
+  const program = programs.find((p) => p.name === name);
+  if (!program) return;
   Object.assign(state, { state: "loading", program: name, snapshots: {}, exitStatus: null,
     closingText: "", firstFrameMs: null, frames: 0, output: [], audioIn: "", tones: 0 });
   lastText = { html: "", plain: "" };
+  document.body.classList.add("running");
   $("list").hidden = true;
   $("run").hidden = false;
+  $("run-name").textContent = name;
   $("status").textContent = "";
   $("text").innerHTML = "";
-  ctx2d.clearRect(0, 0, 320, 200);
+  $("sound-file").hidden = true;
+  ctx2d.fillRect(0, 0, 320, 200);
+  canvas.classList.toggle("takes-mouse", program.mouse);
+  buildStrip(program);
+  showStrip(state.touch);
   showMode(false);
+  window.scrollTo(0, 0);
+  history.replaceState(null, "", linkFor(name, args, opts));
   audioContext();
   const t0 = performance.now();
-  const r = { name, events: [], module: null, audioIn: null, pendingFile: null };
+  const r = { name, program, events: [], module: null, audioIn: null, pendingFile: null, t0 };
   run = r;
+  showHint(r);
   const hooks = {
     events: r.events,
-    present(rgba) {
-      image.data.set(rgba);
-      ctx2d.putImageData(image, 0, 0);
-      if (state.firstFrameMs === null) state.firstFrameMs = performance.now() - t0;
-      ++state.frames;
-    },
+    present(rgba) { presentFrame(r, rgba); },
     mode(graphics) { showMode(!!graphics); },
     codePage(points) { codePage = Array.from(points, (p) => String.fromCodePoint(p)); },
     text(cells, col, row, cursorOn) { renderText(cells, col, row, cursorOn); },
@@ -306,16 +579,43 @@ function start(name, args, opts) {
   });
 }
 
+// Frames are drawn in step with the browser's own: the newest one the
+// program presented (the host sends only changed ones), once per animation
+// frame.
+let framePending = null;
+function presentFrame(r, rgba) {
+  const first = !framePending;
+  framePending = { r, rgba };
+  if (first) requestAnimationFrame(drawFrame);
+}
+
+function drawFrame() {
+  const f = framePending;
+  framePending = null;
+  // A view into the module's memory; empty once the memory has grown.
+  if (!f || run !== f.r || !f.rgba.length) return;
+  image.data.set(f.rgba);
+  ctx2d.putImageData(image, 0, 0);
+  if (state.firstFrameMs === null) state.firstFrameMs = performance.now() - f.r.t0;
+  ++state.frames;
+}
+
 function ended(r, code) {
   if (run !== r) return;
+  stopRecording();
   stopAudioIn(r);
   if (document.pointerLockElement) document.exitPointerLock();
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   run = null;
   state.exitStatus = code;
   state.closingText = lastText.plain;
   state.state = "ended";
+  history.replaceState(null, "", location.pathname);
   showList();
+  window.scrollTo(0, 0);
 }
+
+// ------------------------------------------------------------ input
 
 // Keys and the mouse go to the running program.
 function queue(event) { if (run) run.events.push(event); }
@@ -328,8 +628,11 @@ document.addEventListener("keydown", (e) => {
   queue([1, e.key, (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0)]);
 });
 document.addEventListener("keyup", (e) => { if (run && !e.metaKey) e.preventDefault(); });
+
+// A mouse: a click on the picture of a program that takes the mouse locks
+// the pointer, and its motion and buttons are the driver's.
 canvas.addEventListener("click", () => {
-  if (run && document.pointerLockElement !== canvas && canvas.requestPointerLock) {
+  if (run && run.program.mouse && document.pointerLockElement !== canvas && canvas.requestPointerLock) {
     const p = canvas.requestPointerLock();
     if (p && p.catch) p.catch(() => {});
   }
@@ -349,20 +652,74 @@ for (const type of ["mousedown", "mouseup"]) {
   });
 }
 canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+
+// A finger on the picture of a program that takes the mouse: a drag is
+// mouse motion (the driver's 8 mickeys per 8 pixels across, 16 down, so
+// the motion follows the finger over the picture), a tap a click.
+let finger = null;
+canvas.addEventListener("pointerdown", (e) => {
+  if (!run || !run.program.mouse || e.pointerType === "mouse") return;
+  e.preventDefault();
+  canvas.setPointerCapture(e.pointerId);
+  finger = { id: e.pointerId, x: e.clientX, y: e.clientY, t: performance.now(), path: 0, restX: 0, restY: 0 };
+});
+canvas.addEventListener("pointermove", (e) => {
+  if (!finger || e.pointerId !== finger.id) return;
+  const dx = e.clientX - finger.x, dy = e.clientY - finger.y;
+  finger.x = e.clientX;
+  finger.y = e.clientY;
+  finger.path += Math.abs(dx) + Math.abs(dy);
+  finger.restX += dx * 320 / canvas.clientWidth;
+  finger.restY += dy * 2 * 200 / canvas.clientHeight;
+  const mx = Math.trunc(finger.restX), my = Math.trunc(finger.restY);
+  if (mx || my) {
+    finger.restX -= mx;
+    finger.restY -= my;
+    queue([2, mx, my]);
+  }
+});
+canvas.addEventListener("pointerup", (e) => {
+  if (!finger || e.pointerId !== finger.id) return;
+  // A tap is a click: the button held a tenth of a second, as a finger on
+  // a mouse holds it, so that a program reading the button's state sees it.
+  if (finger.path < 10 && performance.now() - finger.t < 500) {
+    queue([3, 0, 1]);
+    setTimeout(() => queue([3, 0, 0]), 100);
+  }
+  finger = null;
+});
+canvas.addEventListener("pointercancel", () => { finger = null; });
+
 $("stop").addEventListener("click", () => queue([1, "Escape", 0]));
 
-document.addEventListener("dragover", (e) => e.preventDefault());
-document.addEventListener("drop", (e) => {
-  e.preventDefault();
-  const file = e.dataTransfer.files[0];
+function soundFile(file) {
   if (!run || !file) return;
   if (run.audioIn) useFile(run, file);
   else { run.pendingFile = file; say("audioIn", "file " + file.name + " (when the program listens)"); }
-});
-
-buildList();
-const params = new URLSearchParams(location.search);
-if (params.get("run")) {
-  const name = params.get("run");
-  if (PROGRAMS.some((p) => p.name === name)) start(name, params.getAll("arg"), params.getAll("opt"));
 }
+document.addEventListener("dragover", (e) => e.preventDefault());
+document.addEventListener("drop", (e) => {
+  e.preventDefault();
+  soundFile(e.dataTransfer.files[0]);
+});
+$("sound-file-input").addEventListener("change", (e) => soundFile(e.target.files[0]));
+
+// ------------------------------------------------------------ the site
+
+// The service worker keeps the page and every program for use offline
+// (where the browser allows workers: https, or this machine).
+if ("serviceWorker" in navigator && window.isSecureContext) {
+  navigator.serviceWorker.register("sw.js")
+    .then(() => navigator.serviceWorker.ready)
+    .then(() => { state.offline = true; })
+    .catch(() => {});
+}
+
+fetch("programs.json").then((r) => r.json()).then((list) => {
+  programs = list;
+  buildList();
+  const params = new URLSearchParams(location.search);
+  if (params.get("run")) start(params.get("run"), params.getAll("arg"), params.getAll("opt"));
+}).catch((err) => {
+  $("programs").textContent = "The list of programs cannot be loaded: " + err;
+});

@@ -1,0 +1,122 @@
+// The terminal's answers to what it can show, and the choice made from them
+// (detection.h).
+
+#include "platform/hosts/term/detection.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/hosts/term/escape_scanner.h"
+
+namespace pc {
+
+const char kTermQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
+const char kTermQueriesPlain[] = "\x1b[16t\x1b[14t\x1b[c";
+
+namespace {
+
+// Takes in what one token says; false when it is no answer to the queries.
+bool take_answer(const EscapeToken& t, TermAnswers& a, std::vector<int>& p) {
+    if (t.kind == EscapeToken::String) {
+        // Esc _ G ... Esc \: the graphics answer to the query of id 31.
+        if (t.intro != '_' || t.params.substr(0, 5) != "Gi=31") return false;
+        a.kitty_graphics = t.params.find(";OK") != std::string_view::npos;
+        return true;
+    }
+    if (t.kind != EscapeToken::Csi) return false;
+    if (t.final == 'c' && t.prefix == '?' && csi_numbers(t.params, p)) {
+        a.device_attributes = true;
+        for (size_t k = 1; k < p.size(); ++k) a.sixel |= p[k] == 4;
+        return true;
+    }
+    if (t.final == 't' && t.prefix == 0 && csi_numbers(t.params, p) && p.size() == 3 &&
+        (p[0] == 6 || p[0] == 4)) {
+        if (p[0] == 6) {
+            a.cell_h = p[1];
+            a.cell_w = p[2];
+        } else {
+            a.win_h = p[1];
+            a.win_w = p[2];
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool parse_term_answers(std::string& input, TermAnswers& a) {
+    std::string rest;
+    std::vector<int> p;
+    bool done = false;
+    size_t i = 0;
+    while (i < input.size()) {
+        EscapeToken t = scan_escape(input, i);
+        if (!t.complete) break;  // the rest may be an answer still arriving
+        if (take_answer(t, a, p))
+            done |= t.final == 'c';
+        else
+            rest.append(input, i, t.length);
+        i += t.length;
+    }
+    input = rest + input.substr(i);
+    return done;
+}
+
+void answers_cell_size(const TermAnswers& a, int cols, int rows, int& cell_w, int& cell_h) {
+    cell_w = cell_h = 0;
+    if (a.cell_w > 0 && a.cell_h > 0) {
+        cell_w = a.cell_w;
+        cell_h = a.cell_h;
+    } else if (a.win_w > 0 && a.win_h > 0 && cols > 0 && rows > 0) {
+        cell_w = a.win_w / cols;
+        cell_h = a.win_h / rows;
+    }
+}
+
+PictureKind choose_picture_kind(PictureKind forced, const TermAnswers& a, bool cell_size_known) {
+    if (forced != PictureKind::Auto) return forced;
+    if (a.kitty_graphics) return PictureKind::Kitty;
+    bool cell_known =
+        cell_size_known || (a.cell_w > 0 && a.cell_h > 0) || (a.win_w > 0 && a.win_h > 0);
+    if (a.sixel && cell_known) return PictureKind::Sixel;
+    return PictureKind::Quadrants;
+}
+
+TermAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& leftover,
+                         const char* queries) {
+    TermAnswers a;
+    const char* q = queries;
+    size_t len = std::strlen(q);
+    while (len > 0) {
+        ssize_t n = write(out_fd, q, len);
+        if (n <= 0) return a;
+        q += n;
+        len -= size_t(n);
+    }
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    std::string got;
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int spent =
+            int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+        if (spent >= timeout_ms) break;
+        pollfd p{in_fd, POLLIN, 0};
+        if (poll(&p, 1, timeout_ms - spent) <= 0) continue;
+        char buf[256];
+        ssize_t n = read(in_fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, size_t(n));
+        if (parse_term_answers(got, a)) break;
+    }
+    leftover += got;
+    return a;
+}
+
+}  // namespace pc

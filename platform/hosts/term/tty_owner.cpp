@@ -1,0 +1,374 @@
+// The program's terminal, owned in one place (tty_owner.h): its settings,
+// the picture's modes, what is typed, writing, its size, the way back.
+
+#include "platform/hosts/term/tty_owner.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/hosts/term/text_mirror_terminal.h"
+#include "platform/machine/signals.h"
+
+namespace pc::tty {
+
+namespace {
+
+// Alternate screen, cursor hidden, mouse reports; and the way back, in the
+// opposite order. The picture is cleared before the alternate screen is
+// left, for the terminals (the Linux console) that have none and would keep
+// it.
+constexpr char kPictureOn[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+// A picture cut short by a signal may have left an escape sequence open:
+// the way back cancels it first (CAN).
+constexpr char kPictureOff[] =
+    "\x18\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+
+// An Esc with nothing after it for this long (seconds) is the Esc key.
+constexpr double kLoneEscWait = 0.03;
+
+// What the signal handlers need, set before they can be needed. The
+// picture's modes and the raw settings are each wanted (by the host) and
+// applied (on the terminal now); they differ while the process is stopped
+// or in the background, where the terminal belongs to the shell.
+volatile sig_atomic_t g_picture = 0;
+volatile sig_atomic_t g_picture_wanted = 0;
+volatile sig_atomic_t g_raw = 0;
+volatile sig_atomic_t g_raw_wanted = 0;
+volatile sig_atomic_t g_resized = 1;
+volatile sig_atomic_t g_redraw = 0;
+volatile sig_atomic_t g_stops = 0;        // times the terminal was given back
+volatile sig_atomic_t g_write_errno = 0;  // the first write that failed
+termios g_saved;  // the settings found at the first raw_on(), restored at the end
+// What removes the picture's images, for the signal handlers.
+char g_removal[128];
+volatile sig_atomic_t g_removal_len = 0;
+
+struct Input {
+    std::string pending;  // bytes of a sequence still arriving
+    double pending_since = 0;
+    bool ended = false;
+    bool winch_installed = false;
+};
+
+Input& input() {
+    static Input in;
+    return in;
+}
+
+double seconds_now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void on_winch(int) {
+    g_resized = 1;
+}
+
+void install_winch() {
+    Input& in = input();
+    if (in.winch_installed) return;
+    in.winch_installed = true;
+    set_signal_handler(SIGWINCH, on_winch, SA_RESTART);
+}
+
+void write_raw(const char* p, size_t n) {
+    // Picture bytes cut by a stop are dropped: the picture is drawn anew
+    // when the terminal is taken back.
+    bool picture = g_picture != 0;
+    int stops = g_stops;
+    while (n > 0) {
+        if (picture && g_stops != stops) return;
+        ssize_t w = ::write(STDOUT_FILENO, p, n);
+        if (w > 0) {
+            p += w;
+            n -= size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+            poll(&pfd, 1, 100);
+        } else {
+            if (g_write_errno == 0) g_write_errno = w < 0 ? errno : EIO;
+            return;  // the terminal is gone
+        }
+    }
+}
+
+// The process owns the terminal: it is in the terminal's foreground process
+// group (or there is no terminal to share).
+bool foreground() {
+    pid_t fg = tcgetpgrp(STDOUT_FILENO);
+    if (fg == -1) fg = tcgetpgrp(STDIN_FILENO);
+    return fg == -1 || fg == getpgrp();
+}
+
+void apply_raw() {
+    termios raw = g_saved;
+    // No line editing or echo; output processing and Ctrl-C stay as they
+    // are (the machine turns Ctrl-C into Esc, and a second one into the end).
+    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | IEXTEN));
+    raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IXON));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    // The PC has no suspend: Ctrl-Z is a key.
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_raw = 1;
+}
+
+void apply_picture() {
+    g_picture = 1;
+    write_raw(kPictureOn, sizeof kPictureOn - 1);
+    g_resized = 1;
+    g_redraw = 1;
+}
+
+// Gives the terminal back as it was found, for a stop (async-signal-safe).
+void give_back() {
+    g_stops = g_stops + 1;
+    if (g_picture) {
+        g_picture = 0;
+        write_raw(kPictureOff, sizeof kPictureOff - 1);
+    }
+    if (g_raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+        g_raw = 0;
+    }
+}
+
+// What was given back for a stop is taken again once the process owns the
+// terminal.
+void take_back() {
+    bool raw = g_raw_wanted && !g_raw, picture = g_picture_wanted && !g_picture;
+    if (!(raw || picture) || !foreground()) return;
+    if (raw) apply_raw();
+    if (picture) {
+        apply_picture();
+        input().pending.clear();
+    }
+}
+
+// SIGTSTP (a kill, or the shell's suspend key outside the picture): the
+// terminal as it was, then stopped by the signal's default action; on
+// SIGCONT the handler returns and the host takes the terminal back when the
+// process is in the foreground.
+void on_stop(int) {
+    int saved_errno = errno;
+    give_back();
+    raise_with_default_action(SIGTSTP);
+    // Continued.
+    set_signal_handler(SIGTSTP, on_stop, SA_RESTART);
+    errno = saved_errno;
+}
+
+}  // namespace
+
+void install_job_control() {
+    set_signal_handler(SIGTSTP, on_stop, SA_RESTART);
+    // A process in the background never stops for the terminal: it does not
+    // read it or draw on it there, and its last words (the way back, the
+    // closing text) go out.
+    set_signal_handler(SIGTTOU, SIG_IGN, SA_RESTART);
+    set_signal_handler(SIGTTIN, SIG_IGN, SA_RESTART);
+}
+
+bool can_draw() {
+    return can_draw_reason().empty();
+}
+
+std::string can_draw_reason() {
+    if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+    const char* term = std::getenv("TERM");
+    if (term && std::strcmp(term, "dumb") == 0) return "the terminal cannot draw (TERM=dumb)";
+    return {};
+}
+
+bool input_is_terminal() {
+    return isatty(STDIN_FILENO);
+}
+
+void raw_on() {
+    if (g_raw_wanted || !isatty(STDIN_FILENO)) return;
+    if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
+    g_raw_wanted = 1;
+    if (foreground()) apply_raw();
+}
+
+void picture_on() {
+    if (g_picture_wanted) return;
+    // The text written so far belongs on the normal screen.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    install_winch();
+    raw_on();
+    g_picture_wanted = 1;
+    if (foreground()) apply_picture();
+    input().pending.clear();
+}
+
+void picture_off() {
+    g_picture_wanted = 0;
+    if (!g_picture) return;
+    if (g_removal_len > 0) write_raw(g_removal, size_t(g_removal_len));
+    g_removal_len = 0;
+    write_raw(kPictureOff, sizeof kPictureOff - 1);
+    g_picture = 0;
+    input().pending.clear();
+}
+
+bool picture_shown() {
+    take_back();
+    return g_picture != 0;
+}
+
+bool take_redraw() {
+    if (!g_redraw) return false;
+    g_redraw = 0;
+    return true;
+}
+
+bool picture_is_on() {
+    return g_picture_wanted != 0;
+}
+
+void read_input(std::vector<TermEvent>& out) {
+    Input& in = input();
+    if (in.ended) return;
+    bool terminal = isatty(STDIN_FILENO);
+    if (terminal) {
+        raw_on();
+        take_back();
+        // In the background the keys are the shell's.
+        if (!foreground()) return;
+    }
+    bool got = false;
+    for (;;) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) break;
+        if (!(p.revents & (POLLIN | POLLHUP))) {
+            if (p.revents & (POLLERR | POLLNVAL)) in.ended = true;
+            break;
+        }
+        char buf[512];
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            // A terminal in raw mode reads nothing when nothing was typed;
+            // anything else has ended.
+            if (!terminal && !(n < 0 && errno == EINTR)) in.ended = true;
+            break;
+        }
+        in.pending.append(buf, size_t(n));
+        got = true;
+    }
+    double now = seconds_now();
+    if (got) in.pending_since = now;
+    decode_term_input(in.pending, false, out);
+    // What is left is the start of a sequence; if nothing completes it soon
+    // (or nothing more can come), it was typed as it stands.
+    if (!in.pending.empty() && (in.ended || now - in.pending_since >= kLoneEscWait))
+        decode_term_input(in.pending, true, out);
+}
+
+bool input_ended() {
+    return input().ended;
+}
+
+void wait_input(double seconds) {
+    int ms = int(seconds * 1000) + 1;
+    if (!input().ended && foreground()) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, ms) >= 0 && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    }
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+void write(std::string_view bytes) {
+    write_raw(bytes.data(), bytes.size());
+}
+
+int write_error() {
+    return g_write_errno;
+}
+
+bool size(int& cols, int& rows) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        cols = ws.ws_col;
+        rows = ws.ws_row;
+        return true;
+    }
+    cols = 80;
+    rows = 24;
+    return false;
+}
+
+bool cell_pixels(int& width, int& height) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0 ||
+        ws.ws_xpixel == 0 || ws.ws_ypixel == 0)
+        return false;
+    width = ws.ws_xpixel / ws.ws_col;
+    height = ws.ws_ypixel / ws.ws_row;
+    return width > 0 && height > 0;
+}
+
+void unread(std::string_view bytes) {
+    Input& in = input();
+    in.pending.insert(0, bytes.data(), bytes.size());
+    in.pending_since = seconds_now();
+}
+
+void set_picture_removal(std::string_view bytes) {
+    g_removal_len = 0;
+    size_t n = std::min(bytes.size(), sizeof g_removal);
+    std::memcpy(g_removal, bytes.data(), n);
+    g_removal_len = sig_atomic_t(n);
+}
+
+bool take_resized() {
+    if (!g_resized) return false;
+    g_resized = 0;
+    return true;
+}
+
+void restore() {
+    picture_off();
+    g_raw_wanted = 0;
+    if (g_raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+        g_raw = 0;
+    }
+}
+
+void emergency_restore() {
+    // Writes block again, as the shell expects them to.
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+    // Off the alternate screen first, so what follows lands on the normal one;
+    // the picture's images removed before.
+    if (g_picture) {
+        g_picture = 0;
+        if (g_removal_len > 0) write_raw(g_removal, size_t(g_removal_len));
+        write_raw(kPictureOff, sizeof kPictureOff - 1);
+    }
+    if (g_raw) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+        g_raw = 0;
+    }
+    text_mirror_emergency_restore();
+}
+
+}  // namespace pc::tty

@@ -1,0 +1,75 @@
+#pragma once
+// The program's terminal, owned in one place: its settings (keys one by one,
+// no echo), the picture's modes (the alternate screen, the cursor, mouse
+// reports), reading and decoding what is typed, writing, its size, and the
+// way back on every exit, signals included.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/hosts/term/input_decoder.h"
+
+namespace pc::tty {
+
+// Job control: a stop (SIGTSTP) gives the terminal back as it was found
+// and the picture is taken back and drawn anew when the process is
+// continued in the foreground; in the background the process neither reads
+// the terminal nor draws the picture, and never stops for it.
+void install_job_control();
+
+// Standard output is a terminal that takes escape sequences (not TERM=dumb).
+bool can_draw();
+// Why it cannot, in a few words; empty when it can.
+std::string can_draw_reason();
+bool input_is_terminal();
+
+// Keys one by one without echo; Ctrl-C still raises SIGINT and Ctrl-Z is a
+// key. Once on, it stays until restore().
+void raw_on();
+
+// The picture's modes: the alternate screen, the cursor hidden, mouse
+// reports (buttons, any motion, SGR coordinates). Off clears the picture and
+// leaves the alternate screen.
+void picture_on();
+void picture_off();
+// The host has the picture on (it may be given back for a stop).
+bool picture_is_on();
+// The picture is on the terminal now: taken back first after a stop when
+// the process owns the terminal again.
+bool picture_shown();
+// The picture must be drawn anew in full (it was taken back); once.
+bool take_redraw();
+
+// What was typed, decoded: keys and mouse reports. An Esc with nothing after
+// it for 30 ms is the Esc key. Standard input that is no terminal ends.
+void read_input(std::vector<TermEvent>& out);
+bool input_ended();
+// Waits at most `seconds` for input to arrive.
+void wait_input(double seconds);
+
+// Writes all of it, waiting while the terminal is slow; nothing when the
+// terminal is gone. Async-signal-safe.
+void write(std::string_view bytes);
+// The errno of the first write that failed, 0 when none did.
+int write_error();
+// The terminal's size in cells; false (80 x 24 given) when unknown.
+bool size(int& cols, int& rows);
+// The size of a cell in pixels, where the terminal tells the kernel (SSH
+// passes it on); false when it does not.
+bool cell_pixels(int& width, int& height);
+// Bytes read by someone else (the answers to a query) that were typed keys:
+// decoded before what comes next.
+void unread(std::string_view bytes);
+// What removes the picture's images and modes (see picture_encoder.h), written
+// before the alternate screen is left on the emergency way out too.
+void set_picture_removal(std::string_view bytes);
+// The terminal was resized since the last call.
+bool take_resized();
+
+// Everything back as it was: modes off, settings restored.
+void restore();
+// The same from a signal handler: only async-signal-safe calls.
+void emergency_restore();
+
+}  // namespace pc::tty

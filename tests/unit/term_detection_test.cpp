@@ -1,0 +1,158 @@
+// The terminal's answers to what it can show, the kind chosen from them, and
+// the option that forces one.
+
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/hosts/term/detection.h"
+#include "platform/machine/options.h"
+
+namespace {
+
+TEST(TermAnswers, ParsedFromWhatTheTerminalSays) {
+    struct Case {
+        std::string said;
+        bool done, kitty, sixel;
+        int cell_w, cell_h, win_w, win_h;
+        std::string left;  // what stays for the key decoder
+    };
+    const Case cases[] = {
+        {"\x1b_Gi=31;OK\x1b\\\x1b[6;18;9t\x1b[4;684;999t\x1b[?62;c", true, true, false, 9, 18, 999,
+         684, ""},
+        {"\x1b[?63;1;2;4;6;9;15;16;22;28c", true, false, true, 0, 0, 0, 0, ""},
+        {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?64;1;2;6c", true, false, false, 0, 0, 0, 0, ""},
+        // 14 is not 4: attribute numbers, not digits.
+        {"\x1b[?62;14;22c", true, false, false, 0, 0, 0, 0, ""},
+        // Keys typed meanwhile stay, in order.
+        {"a\x1b[A\x1b[6;16;8tb\x1b[?1;2c", true, false, false, 8, 16, 0, 0, "a\x1b[Ab"},
+        // Not yet complete: the start of an answer waits for the rest.
+        {"\x1b[6;16;8t\x1b[?6", false, false, false, 8, 16, 0, 0, "\x1b[?6"},
+        {"\x1b_Gi=31;O", false, false, false, 0, 0, 0, 0, "\x1b_Gi=31;O"},
+        {"x", false, false, false, 0, 0, 0, 0, "x"},
+        // The graphics answer ending in BEL; an answer after a sequence cut short.
+        {"\x1b_Gi=31;OK\x07\x1b[?62c", true, true, false, 0, 0, 0, 0, ""},
+        {"\x1b[1\x1b[?62;4c", true, false, true, 0, 0, 0, 0, "\x1b[1"},
+        // Other string sequences and Esc with a key stay, whole.
+        {"\x1b]11;rgb:0/0/0\x07\x1bx\x1b[?1c", true, false, false, 0, 0, 0, 0,
+         "\x1b]11;rgb:0/0/0\x07\x1bx"},
+    };
+    for (const Case& c : cases) {
+        std::string input = c.said;
+        pc::TermAnswers a;
+        EXPECT_EQ(pc::parse_term_answers(input, a), c.done) << testing::PrintToString(c.said);
+        EXPECT_EQ(a.kitty_graphics, c.kitty) << testing::PrintToString(c.said);
+        EXPECT_EQ(a.sixel, c.sixel) << testing::PrintToString(c.said);
+        EXPECT_EQ(a.cell_w, c.cell_w);
+        EXPECT_EQ(a.cell_h, c.cell_h);
+        EXPECT_EQ(a.win_w, c.win_w);
+        EXPECT_EQ(a.win_h, c.win_h);
+        EXPECT_EQ(input, c.left) << testing::PrintToString(c.said);
+    }
+}
+
+TEST(TermAnswers, TheKindChosen) {
+    using K = pc::PictureKind;
+    pc::TermAnswers none, kitty, sixel, sixel_px;
+    kitty.kitty_graphics = kitty.sixel = true;
+    sixel.sixel = true;
+    sixel_px.sixel = true;
+    sixel_px.win_w = 800;
+    sixel_px.win_h = 480;
+    EXPECT_EQ(pc::choose_picture_kind(K::Auto, none, true), K::Quadrants);
+    EXPECT_EQ(pc::choose_picture_kind(K::Auto, kitty, false), K::Kitty);
+    EXPECT_EQ(pc::choose_picture_kind(K::Auto, sixel, false), K::Quadrants)
+        << "sixel with no idea of the cell size";
+    EXPECT_EQ(pc::choose_picture_kind(K::Auto, sixel, true), K::Sixel);
+    EXPECT_EQ(pc::choose_picture_kind(K::Auto, sixel_px, false), K::Sixel);
+    EXPECT_EQ(pc::choose_picture_kind(K::Halfblocks, kitty, true), K::Halfblocks);
+    EXPECT_EQ(pc::choose_picture_kind(K::Sixel, none, false), K::Sixel);
+    int w, h;
+    pc::answers_cell_size(sixel_px, 80, 24, w, h);
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 20);
+    for (const char* name : {"auto", "kitty", "sixel", "sextants", "quadrants", "halfblocks"}) {
+        pc::PictureKind k;
+        ASSERT_TRUE(pc::parse_picture_kind(name, k));
+        EXPECT_EQ(pc::picture_kind_name(k), name);
+    }
+    pc::PictureKind k;
+    EXPECT_FALSE(pc::parse_picture_kind("ascii", k));
+}
+
+TEST(TermAnswers, TheOptionForcingAKind) {
+    struct Case {
+        const char* arg;
+        bool ok;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"--term-picture=kitty", true, "kitty"},
+        {"--term-picture=sixel", true, "sixel"},
+        {"--term-picture=sextants", true, "sextants"},
+        {"--term-picture=quadrants", true, "quadrants"},
+        {"--term-picture=halfblocks", true, "halfblocks"},
+        {"--term-picture=auto", true, "auto"},
+        {"--term-picture=ascii", false, ""},
+        {"--term-picture=", false, ""},
+        {"--term-picture", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string prog = "x", arg = c.arg;
+        char* argv[] = {prog.data(), arg.data()};
+        pc::Options o;
+        pc::ParseResult r = pc::parse_options(2, argv, o);
+        EXPECT_EQ(r.ok, c.ok) << c.arg;
+        if (c.ok) {
+            EXPECT_EQ(o.term_picture, c.kind);
+        } else {
+            EXPECT_NE(r.error.find("--term-picture"), std::string::npos) << r.error;
+        }
+    }
+    pc::Options o;
+    EXPECT_EQ(o.term_picture, "auto") << "asked of the terminal unless forced";
+}
+
+double now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+TEST(TermAnswers, AskingATerminalThatAnswersAndOneThatDoesNot) {
+    // A terminal that answers at once, with a key typed first.
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    const char said[] = "q\x1b[4;480;800t\x1b[?62;4c";
+    ASSERT_EQ(write(sv[1], said, sizeof said - 1), ssize_t(sizeof said - 1));
+    std::string left;
+    pc::TermAnswers a = pc::ask_terminal(sv[0], sv[0], 5000, left);
+    EXPECT_TRUE(a.sixel);
+    EXPECT_EQ(a.win_w, 800);
+    EXPECT_EQ(left, "q");
+    char queries[256];
+    ssize_t n = read(sv[1], queries, sizeof queries);
+    ASSERT_GT(n, 0);
+    std::string q(queries, size_t(n));
+    EXPECT_EQ(q, pc::kTermQueries);
+    EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c") << "the attributes, which all answer, last";
+
+    // One that says nothing: given up after the timeout, nothing kept.
+    int sv2[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv2), 0);
+    left.clear();
+    double t0 = now_ms();
+    a = pc::ask_terminal(sv2[0], sv2[0], 150, left);
+    double spent = now_ms() - t0;
+    EXPECT_FALSE(a.device_attributes);
+    EXPECT_EQ(left, "");
+    EXPECT_GE(spent, 140);
+    EXPECT_LT(spent, 2000) << "the timeout was not kept";
+    for (int fd : {sv[0], sv[1], sv2[0], sv2[1]}) close(fd);
+}
+
+}  // namespace

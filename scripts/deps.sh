@@ -18,6 +18,8 @@ test_pkgs+=(desktop-file-utils appstream librsvg2-bin zsh fish)
 # core is left out without it), RetroArch and the cores' .info files to run
 # it in the tests.
 test_pkgs+=(retroarch-dev retroarch libretro-core-info)
+# ffmpeg and ffprobe: the window test decodes the recording Shift+F12 made.
+test_pkgs+=(ffmpeg)
 # FFmpeg's libraries: video recordings with their sound track (.mkv, .webm,
 # .mp4). The build works without them and then refuses those names.
 optional_build_pkgs=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)

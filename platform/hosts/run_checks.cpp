@@ -19,6 +19,8 @@ bool check_options(Machine& m, const ProgramArgument* arguments, std::vector<std
         return false;
     };
     if (!check_sound_source(o.audio_in, m.sound_source, why)) return refused("--audio-in");
+    // A WAV the card hears is played aloud: it is part of the run's sound.
+    if (m.sound_source.sound) m.sound.set_input(m.sound_source.sound);
     std::error_code ec;
     if (!std::filesystem::is_directory(o.out_dir) &&
         !std::filesystem::create_directories(o.out_dir, ec)) {
@@ -28,9 +30,14 @@ bool check_options(Machine& m, const ProgramArgument* arguments, std::vector<std
     if (!o.text_screen.empty() && !text_screen_load(o.text_screen, why))
         return refused("--text-screen");
     // A relative recording is in the --out directory, as every output is.
-    if (!o.record.empty() &&
-        !m.recorder.start(o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record, why))
-        return refused("--record");
+    if (!o.record.empty()) {
+        std::string path = o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record;
+        m.recorder = make_recorder(path, {o.record_scale, &m.sound, 0}, why);
+        if (!m.recorder || !m.recorder->start(path, why)) {
+            m.recorder.reset();
+            return refused("--record");
+        }
+    }
     return true;
 }
 

@@ -61,6 +61,25 @@ void Machine::pause() {
     if (host->live()) paused = true;
 }
 
+void Machine::record() {
+    double ms = now_ns() / 1e6;
+    if (clip) {
+        finish_recording(clip, ms);
+        return;
+    }
+    std::string path = stamped_path(options.out_dir, program, live_record_extension());
+    std::string error;
+    std::unique_ptr<Recorder> r = make_recorder(path, {options.record_scale, &sound, ms}, error);
+    if (!r || !r->start(path, error)) {
+        warn(error);
+        return;
+    }
+    // It begins with the picture on show now.
+    if (vga.mode == 0x13 && frame.serial) r->frame(frame, ms);
+    clip = std::move(r);
+    warn("recording into " + path + " until the record key again");
+}
+
 void Machine::mouse_motion(int dx, int dy) {
     mouse_host_motion(dx, dy);
 }
@@ -137,7 +156,9 @@ void present(Machine& m) {
     }
     // A new serial whenever the help comes or goes, so the host redraws.
     if (m.shown.serial != m.frame.serial + (uint64_t(1) << 40)) {
-        draw_text_box(m.frame, m.key_help, m.shown);
+        std::string help = m.key_help;
+        if (m.host->record_key()) help += "\nShift+F12 starts or ends a recording";
+        draw_text_box(m.frame, help, m.shown);
         m.shown.serial = m.frame.serial + (uint64_t(1) << 40);
     }
     m.host->present(m.shown);
@@ -159,9 +180,11 @@ void stand_still(Machine& m) {
 void on_retrace(Machine& m, double now) {
     bool graphics = m.vga.mode == 0x13;
     bool live = m.host->live();
-    if (graphics && (live || m.recorder.active())) {
+    bool recording = (m.recorder && m.recorder->active()) || (m.clip && m.clip->active());
+    if (graphics && (live || recording)) {
         m.frame.take(m.vga.vram, m.vga.dac);
-        m.recorder.frame(m.frame, now / 1e6);
+        for (Recorder* r : {m.recorder.get(), m.clip.get()})
+            if (r && r->active()) r->frame(m.frame, now / 1e6);
     }
     if (!live) return;
     double wall = wall_seconds();

@@ -166,7 +166,7 @@ bool start_run(const RunSpec& spec, std::string& error) {
 
     m.profile = &profile_for(name);
     m.key_help = key_table_text(name, p.keys) + "\nEsc ends, any other key: back";
-    auto host = std::make_unique<CoreHost>(c.coroutine, m.sound_source);
+    auto host = std::make_unique<CoreHost>(c.coroutine);
     c.host = host.get();
     m.host = std::move(host);
     m.run_ended = throw_run_ended;

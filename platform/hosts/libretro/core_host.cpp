@@ -7,8 +7,8 @@
 
 namespace pc::retro {
 
-CoreHost::CoreHost(Coroutine& coroutine, const SoundSource& sound_source)
-    : coroutine_(coroutine), sound_(sound_source), pixels_(kTextPictureW * kTextPictureH) {}
+CoreHost::CoreHost(Coroutine& coroutine)
+    : coroutine_(coroutine), pixels_(kTextPictureW * kTextPictureH) {}
 
 void CoreHost::draw(bool sound) {
     Machine& m = machine();
@@ -79,9 +79,8 @@ void CoreHost::idle(double) {
     hand_over(false);
 }
 
-void CoreHost::tone(uint32_t hz, double ms) {
-    sound_.tone(hz, ms);
-}
+// The speaker's tones are on the machine's sound track already.
+void CoreHost::tone(uint32_t, double) {}
 
 std::unique_ptr<SoundInput> CoreHost::open_sound_input(const SoundSource& source) {
     return make_sound_input(source, nullptr);

@@ -20,8 +20,9 @@ namespace pc::retro {
 
 class CoreHost : public Host {
   public:
-    // `sound_source`: the run's checked sound input.
-    CoreHost(Coroutine& coroutine, const SoundSource& sound_source);
+    // Made for each run, after the machine is made afresh and its options
+    // checked (the sound of the run is the machine's).
+    explicit CoreHost(Coroutine& coroutine);
 
     // What the last hand-over made: width x height pixels of 0x00RRGGBB and
     // kSamplesPerRetrace stereo samples.

@@ -6,6 +6,7 @@
 
 #include "platform/hosts/sound/sdl_audio.h"
 #include "platform/hosts/sound/sdl_devices.h"
+#include "platform/hosts/sound/wav_file.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -92,11 +93,9 @@ std::unique_ptr<SoundInput> SdlSoundDevices::play(const SoundSource& file) {
     SDL_AudioSpec wav{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (sdl_audio_start(error) && SDL_LoadWAV(file.name.c_str(), &wav, &buf, &len)) {
+    if (sdl_audio_start(error) && read_wav_samples(file.name, wav, buf, len, error)) {
         auto played = std::make_unique<PlayedRecording>(file.samples, buf, len, wav);
         if (played->open(error)) return played;
-    } else if (error.empty()) {
-        error = SDL_GetError();
     }
     warn("cannot play " + file.name + " (" + error + "); it is sampled unheard");
     return std::make_unique<RecordedInput>(file.samples);

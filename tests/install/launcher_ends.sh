@@ -10,7 +10,7 @@ set -u
 bin="$1"
 build="$(cd "$bin/.." && pwd)"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
-host_need cmake tmux
+host_need cmake tmux ps awk
 fail() {
     echo "FAIL: $*"
     [[ -n "${session:-}" ]] && t capture-pane -t "$session" -p 2>/dev/null | grep -v '^$' | tail -20

@@ -1,7 +1,6 @@
 #include "platform/hosts/sound/server_sources.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -71,10 +70,14 @@ class ServerLink {
     pa_context* context() const { return context_; }
 
   private:
+    // Handles what has come, waiting for more at most until the deadline;
+    // false once the time is up.
     bool turn() {
-        pa_mainloop_iterate(loop_, 0, nullptr);
-        if (wall_seconds() > give_up_) return false;
-        usleep(1000);
+        double left = give_up_ - wall_seconds();
+        if (left <= 0) return false;
+        if (pa_mainloop_prepare(loop_, int(left * 1e6) + 1) < 0 || pa_mainloop_poll(loop_) < 0 ||
+            pa_mainloop_dispatch(loop_) < 0)
+            return false;
         return true;
     }
 

@@ -6,6 +6,7 @@
 
 #include "platform/hosts/sound/sdl_audio.h"
 #include "platform/hosts/sound/sdl_devices.h"
+#include "platform/hosts/sound/wav_file.h"
 #include "platform/machine/machine.h"
 
 namespace pc {

@@ -11,15 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/hosts/live_host.h"
+#include "platform/hosts/run_checks.h"
 #include "platform/hosts/sound/sound_start.h"
 #include "platform/hosts/term/text_mirror_terminal.h"
 #include "platform/hosts/term/tty_owner.h"
-#include "platform/hosts/window/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"
 #include "platform/machine/signals.h"
@@ -131,44 +130,10 @@ void install_signal_handlers() {
     pc::tty::install_job_control();
 }
 
-bool headless_or_term(const pc::Options& o) {
-    return o.backend == pc::BackendKind::Headless || o.backend == pc::BackendKind::Term;
-}
-
 // The run cannot start: one line, and the status of a bad option.
 int refuse(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", pc::machine().program.c_str(), line.c_str());
     return 2;
-}
-
-// Every check of the options, in one pass before anything runs. What a
-// check takes in is handed to the run: the program's arguments by name in
-// their places, the sound input's source (a WAV's samples), the text screen
-// to start on, the recording's file. False with the one line that says what
-// is wrong.
-bool check_options(pc::Machine& m, std::vector<std::string>& args, std::string& error) {
-    const pc::Options& o = m.options;
-    if (!pc::place_named_arguments(pc::program_arguments, o.named_args, args, error)) return false;
-    if (!headless_or_term(o) && !pc::x11::check_host_window(o, error)) return false;
-    std::string why;
-    auto refused = [&](const char* option) {
-        error = std::string("option ") + option + ": " + why;
-        return false;
-    };
-    if (!pc::check_sound_source(o.audio_in, m.sound_source, why)) return refused("--audio-in");
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.out_dir) &&
-        !std::filesystem::create_directories(o.out_dir, ec)) {
-        why = "cannot make directory " + o.out_dir;
-        return refused("--out");
-    }
-    if (!o.text_screen.empty() && !pc::text_screen_load(o.text_screen, why))
-        return refused("--text-screen");
-    // A relative recording is in the --out directory, as every output is.
-    if (!o.record.empty() &&
-        !m.recorder.start(o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record, why))
-        return refused("--record");
-    return true;
 }
 
 // The machine for the run: its costs, its host, the program's keys for F1,
@@ -225,7 +190,8 @@ int main(int argc, char* argv[]) {
     }
     if (m.options.audio_in == "list") return pc::list_sound_inputs(stdout);
     install_signal_handlers();
-    if (std::string error; !check_options(m, parsed.program_args, error)) return refuse(error);
+    if (std::string error; !pc::check_options(m, pc::program_arguments, parsed.program_args, error))
+        return refuse(error);
     build_machine(m);
     run(argc > 0 ? argv[0] : m.program.c_str(), parsed.program_args);
 }

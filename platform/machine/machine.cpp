@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace pc {
 
@@ -18,6 +19,15 @@ Machine::Machine() : profile(&profile_for("default")), host(make_headless_host()
 Machine& machine() {
     static Machine m;
     return m;
+}
+
+void renew_machine() {
+    Machine& m = machine();
+    m.~Machine();
+    new (&m) Machine();
+    // The cost counters are folded into the clock relative to these.
+    pixel_calls = 0;
+    vram_bytes = 0;
 }
 
 TextScreen& text_screen() {
@@ -56,6 +66,25 @@ void Machine::key(uint16_t word) {
 
 void Machine::pause() {
     if (host->live()) paused = true;
+}
+
+void Machine::record() {
+    double ms = now_ns() / 1e6;
+    if (clip) {
+        finish_recording(clip, ms);
+        return;
+    }
+    std::string path = stamped_path(options.out_dir, program, live_record_extension());
+    std::string error;
+    std::unique_ptr<Recorder> r = make_recorder(path, {options.record_scale, &sound, ms}, error);
+    if (!r || !r->start(path, error)) {
+        warn(error);
+        return;
+    }
+    // It begins with the picture on show now.
+    if (vga.mode == 0x13 && frame.serial) r->frame(frame, ms);
+    clip = std::move(r);
+    warn("recording into " + path + " until the record key again");
 }
 
 void Machine::mouse_motion(int dx, int dy) {
@@ -145,10 +174,13 @@ void present(Machine& m) {
     // Drawn again, with a serial of its own, whenever the picture or what
     // goes over it changed, so the host redraws.
     if (m.shown_of != m.frame.serial || over != m.shown_over || rate_changed) {
-        if (m.help_shown)
-            draw_text_box(m.frame, m.key_help, m.shown);
-        else
+        if (m.help_shown) {
+            std::string help = m.key_help;
+            if (m.host->record_key()) help += "\nShift+F12 starts or ends a recording";
+            draw_text_box(m.frame, help, m.shown);
+        } else {
             m.shown = m.frame;
+        }
         if (!m.notice.empty()) draw_notice(m.shown, m.notice);
         if (m.frame_rate_shown) draw_corner_lines(m.shown, m.frame_rate.text());
         m.shown_of = m.frame.serial;
@@ -174,9 +206,11 @@ void stand_still(Machine& m) {
 void on_retrace(Machine& m, double now) {
     bool graphics = m.vga.mode == 0x13;
     bool live = m.host->live();
-    if (graphics && (live || m.recorder.active())) {
+    bool recording = (m.recorder && m.recorder->active()) || (m.clip && m.clip->active());
+    if (graphics && (live || recording)) {
         m.frame.take(m.vga.vram, m.vga.dac);
-        m.recorder.frame(m.frame, now / 1e6);
+        for (Recorder* r : {m.recorder.get(), m.clip.get()})
+            if (r && r->active()) r->frame(m.frame, now / 1e6);
     }
     if (!live) return;
     double wall = wall_seconds();

@@ -21,7 +21,8 @@
 #include "platform/machine/profile.h"
 #include "platform/machine/schedule.h"
 #include "platform/output/frame.h"
-#include "platform/output/image_out.h"
+#include "platform/output/recorder.h"
+#include "platform/output/sound_track.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -39,7 +40,7 @@ struct Clock {
     double last_present_wall_s = -1;
 };
 
-struct Machine : InputSink {
+struct Machine final : InputSink {
     Machine();
 
     std::string program;
@@ -56,8 +57,21 @@ struct Machine : InputSink {
     Clock clock;
     Schedule schedule;
     Frame frame;  // the picture as the last retrace took it
-    GifRecorder recorder;
+    // The run's sound: the speaker's tones and the sound card's WAV input
+    // played aloud, in virtual time. The recordings read it, and a host
+    // that hands the sound on frame by frame may read it too.
+    SoundTrack sound;
+    // The recording --record asked for (null for none), from the run's
+    // start to its end.
+    std::unique_ptr<Recorder> recorder;
+    // The recording the record key started, until the key ends it or the
+    // run ends (null while none is made).
+    std::unique_ptr<Recorder> clip;
     std::unique_ptr<Host> host;  // headless until a live host is attached
+    // Where a run ends when the process must go on (a host inside another
+    // program): called with the exit status once the machine is shut down,
+    // it must not return. Without it the run ends the process.
+    void (*run_ended)(int status) = nullptr;
     // What --audio-in named, checked (and a file's samples loaded) before
     // the run; the host opens the card's input from it.
     SoundSource sound_source;
@@ -79,9 +93,11 @@ struct Machine : InputSink {
     void mouse_motion(int dx, int dy) override;
     void mouse_button(int button, bool down) override;
     void pause() override;
+    void record() override;
 
     // The program's keys, shown over the picture on F1 until the next key
-    // (empty: F1 is an ordinary key).
+    // (empty: F1 is an ordinary key), the host's record key below them
+    // where it has one.
     std::string key_help;
     bool help_shown = false;
     bool paused = false;
@@ -103,6 +119,9 @@ struct Machine : InputSink {
 };
 
 Machine& machine();
+// Makes the machine afresh in the same place, as at the start of a process,
+// for the next run of a host that runs several in one process.
+void renew_machine();
 
 // Virtual time now, with the pending costs folded in.
 double now_ns();
@@ -144,6 +163,11 @@ void show_notice(const std::string& line);
 inline constexpr double kNoticeSeconds = 5.0;
 // Writes the warnings held while the picture was up.
 void show_held_warnings();
+
+// Ends a recording at virtual time ms and lets it go: its file complete
+// (the record key's says where it went), or the failure reported as an
+// output's.
+void finish_recording(std::unique_ptr<Recorder>& recording, double ms);
 
 // Shuts the machine down once: recordings, dumps, host, text mirror.
 void shutdown_machine();

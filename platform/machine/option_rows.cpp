@@ -8,6 +8,7 @@
 
 #include "platform/hosts/term/picture_kind.h"
 #include "platform/machine/options.h"
+#include "platform/output/recorder.h"
 
 namespace pc {
 
@@ -80,7 +81,7 @@ constexpr OptionRow kRows[] = {
      .to = &Options::term_picture,
      .choices = kPictureChoices},
     {.name = "--headless",
-     .help = {"no window, no waiting: scripted input,", "snapshots, GIFs"},
+     .help = {"no window, no waiting: scripted input,", "snapshots, recordings"},
      .to = &Options::backend,
      .flag = int(BackendKind::Headless)},
     {.name = "--fullscreen",
@@ -154,9 +155,17 @@ constexpr OptionRow kRows[] = {
      .given = &Options::out_set},
     {.name = "--record",
      .kind = K::Path,
-     .value = "FILE.gif",
-     .help = {"record the run as an animated GIF"},
+     .value = "FILE",
+     .help = {"record the run: FILE.gif, FILE.png", "(animated, exact), FILE.mkv (lossless video",
+              "with sound), FILE.webm, FILE.mp4, FILE.wav", "(the sound)"},
      .to = &Options::record},
+    {.name = "--record-scale",
+     .kind = K::Number,
+     .value = "N",
+     .help = {"a video's size: N times 320 x 240 (default 2)"},
+     .to = &Options::record_scale,
+     .range = {.low = 1, .high = kMaxRecordScale, .whole = true},
+     .needs = "a whole number 1..8"},
     {.name = "--audio-in",
      .kind = K::Text,
      .value = "SOURCE",

@@ -88,7 +88,8 @@ struct Options {
     std::vector<When> snaps;
     std::string out_dir = ".";
     bool out_set = false;  // --out was given: the end-of-run dumps are written
-    std::string record;    // GIF file, empty for none
+    std::string record;    // the recording's file (its extension says the format), empty for none
+    int record_scale = 0;  // a video's scale, 1..8; 0: at least 640 x 480
     std::string audio_in = "default";
     std::string text_screen;  // text.bin to start from, empty for a blank screen
     std::string window_id;    // host window to draw into, empty for our own

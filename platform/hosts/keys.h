@@ -8,8 +8,9 @@
 //     press: F11 and Alt+Enter full screen, F12 a screenshot, Shift+F12 a
 //     recording begun or ended, Pause the machine standing still; a host
 //     without one of them passes F11, Enter or F12 on as the PC's key (a
-//     host without the record key takes Shift+F12 as F12). F1 is an
-//     ordinary key: the machine itself shows the help on it.
+//     host without the record key takes Shift+F12 as F12). F1 and F2 are
+//     ordinary keys: the machine itself shows the help and the frame-rate
+//     line on them.
 //   - Alt with a letter or digit: the extended key of that key
 //     (bios_key::with_alt); Ctrl with a letter: its control character.
 //     With Alt or Ctrl held nothing else is typed, as on the PC.

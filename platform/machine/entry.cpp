@@ -27,6 +27,9 @@
 #ifndef MODE13_PROGRAM
 #error "MODE13_PROGRAM must name the program"
 #endif
+#ifndef MODE13_VERSION
+#error "MODE13_VERSION must give the suite's version"
+#endif
 
 int dos_main(int argc, char* argv[]);
 
@@ -138,8 +141,9 @@ int refuse(const std::string& line) {
 void build_machine(pc::Machine& m) {
     pc::Options& o = m.options;
     m.profile = &pc::profile_for(m.program);
-    m.key_help =
-        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
+    m.key_help = pc::key_table_text(m.program, pc::program_key_table) +
+                 "\nF2 frame rate line on/off\nEsc ends, any other key: back";
+    m.frame_rate_shown = o.fps;
     bool headless = o.backend == pc::BackendKind::Headless;
     m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
     if (!o.clock_set && !headless) o.clock = int64_t(std::time(nullptr));
@@ -149,6 +153,7 @@ void build_machine(pc::Machine& m) {
     if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
     m.clock.wall_anchor_s = pc::wall_seconds();
     m.clock.virtual_anchor_ns = 0;
+    m.frame_rate.start(m.clock.wall_anchor_s);
 }
 
 // Runs the program on its own arguments; the process ends with it.
@@ -168,12 +173,16 @@ int main(int argc, char* argv[]) {
     fill_standard_descriptors();
     pc::Machine& m = pc::machine();
     m.program = MODE13_PROGRAM;
-    pc::ParseResult parsed = pc::parse_options(argc, argv, m.options);
+    pc::ParseResult parsed = pc::parse_program_options(m.program, argc, argv, m.options);
     if (!parsed.ok) return refuse(parsed.error);
     // What the command line asks to be told instead of a run.
     if (m.options.help) {
         std::fputs(pc::options_help(m.program).c_str(), stdout);
         return 0;
+    }
+    if (m.options.version) {
+        std::printf("%s (mode13) %s\n", m.program.c_str(), MODE13_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 74;
     }
     if (m.options.keys) {
         std::fputs(pc::key_table_text(m.program, pc::program_key_table).c_str(), stdout);

@@ -16,6 +16,7 @@
 #include "platform/devices/vga.h"
 #include "platform/hosts/host.h"
 #include "platform/hosts/sound/sound_source.h"
+#include "platform/machine/frame_rate.h"
 #include "platform/machine/options.h"
 #include "platform/machine/profile.h"
 #include "platform/machine/schedule.h"
@@ -100,7 +101,17 @@ struct Machine final : InputSink {
     std::string key_help;
     bool help_shown = false;
     bool paused = false;
-    Frame shown;  // the frame with the help drawn over it
+    // The frame-rate line (--fps), which F2 shows and hides.
+    bool frame_rate_shown = false;
+    FrameRateMeter frame_rate;
+    // A notice over the picture (show_notice) and the wall time it goes at
+    // (negative: not yet on show).
+    std::string notice;
+    double notice_until = -1;
+    Frame shown;            // the frame with what the machine draws over it
+    uint64_t shown_of = 0;  // the frame.serial `shown` was drawn from
+    int shown_over = 0;     // what was drawn over it (present() in machine.cpp)
+    uint64_t overlays = 0;  // pictures drawn over
 
     // Mode 0x13 was set (entered: from another mode) / left.
     void graphics_on(bool entered);
@@ -122,6 +133,9 @@ void sync();
 void advance_to(double ns);
 // Charge a cost in nanoseconds.
 void charge_ns(double ns);
+// The host's wait for input while the machine has nothing to do (a key
+// wait unthrottled, a pause): time the frame-rate line counts as waiting.
+void idle_host(double seconds);
 
 // One keyboard poll: scripted input and snapshots at pN happen here.
 void on_poll();
@@ -141,6 +155,12 @@ void report_stdout_error(int err);
 // A warning for the user: standard error now, or after the terminal is
 // restored when the picture is on it.
 void warn(const std::string& line);
+// One line over the picture for five seconds of wall time from when it is
+// first on show, where a host shows the picture; the frame itself (video
+// memory, snapshots, recordings) stays as it is.
+void show_notice(const std::string& line);
+// How long a notice stays on show, in seconds.
+inline constexpr double kNoticeSeconds = 5.0;
 // Writes the warnings held while the picture was up.
 void show_held_warnings();
 

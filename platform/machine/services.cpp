@@ -71,7 +71,7 @@ uint8_t getch() {
         advance_to(now_ns() + kRetracePeriodNs);
         if (m.vga.mode == 3 && live) m.host->pump(m, true);
         // Unthrottled, the wait would spin: give the host's time to input.
-        if (live && m.options.speed <= 0 && !k.has_key()) m.host->idle(kRetracePeriodNs / 1e9);
+        if (live && m.options.speed <= 0 && !k.has_key()) idle_host(kRetracePeriodNs / 1e9);
     }
     return k.read();
 }

@@ -74,6 +74,9 @@ class SoundDevices {
     ~SoundDevices() = default;
 };
 
+// What the picture says for a while when no capture device can be opened.
+inline constexpr const char* kNoSoundInputNotice = "no sound input: nothing to follow";
+
 // The input for a checked source: silence, the sine and a file's samples
 // alike in every host; capture devices and a file the user hears through
 // the host's `devices`, where it has any (headless runs have none: their

@@ -70,10 +70,9 @@ uint64_t SdlWindow::host_window_id() const {
     if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
         if (*env && parse_window_id(env, id)) return id;
         if (*env)
-            std::fprintf(stderr,
-                         "%s: XSCREENSAVER_WINDOW=%s is no window id; opening a "
-                         "window of its own\n",
-                         program_.c_str(), env);
+            std::fprintf(
+                stderr, "%s: XSCREENSAVER_WINDOW=%s is no window id; %s\n", program_.c_str(), env,
+                options_.root ? "drawing on the root window" : "opening a window of its own");
     }
     return 0;
 }
@@ -125,6 +124,10 @@ bool SdlWindow::open_own_window(std::string& error) {
 
 bool SdlWindow::open(std::string& error) {
     if (uint64_t id = host_window_id()) return open_host_window(id, error);
+    if (options_.root) {
+        if (!x11::root_window(root_, error) || !open_host_window(root_, error)) root_ = 0;
+        return root_ != 0;
+    }
     return open_own_window(error);
 }
 
@@ -148,6 +151,8 @@ void SdlWindow::close() {
         // A window we were given stays; SDL only lets go of it.
         if (!host_window_) SDL_StopTextInput();
         SDL_DestroyWindow(window_);
+        // The root window shows its own background again, not our last frame.
+        if (root_) x11::clear_window(x_display_, root_);
         // Errors about a window that is gone arrive now, while our handler
         // still takes them.
         x11::sync(x_display_);
@@ -156,6 +161,7 @@ void SdlWindow::close() {
     window_ = nullptr;
     x_display_ = nullptr;
     host_window_ = false;
+    root_ = 0;
     lost_ = false;
     if (video_) {
         SDL_Event e;

@@ -45,12 +45,13 @@ class TermDisplay : public Display {
     }
 
     void close() override {
-        // The last frame out, then its images removed.
-        output_.drain();
+        // The last frame out while the terminal takes it, then the picture
+        // taken off with its images and modes.
+        while (!output_.flush() && tty::wait_writable()) {
+        }
         std::string bye;
         if (encoder_) encoder_->remove(bye);
-        tty::set_picture_removal({});
-        tty::write(bye);
+        tty::set_picture_removal(bye);
         tty::picture_off();
     }
 
@@ -59,6 +60,9 @@ class TermDisplay : public Display {
     void present(const Frame& frame) override {
         if (!tty::picture_shown()) return;
         if (tty::take_redraw()) {
+            // What a stop cut off of the last frame is not sent: the
+            // terminal ended it at the stop, and the frame is drawn anew.
+            output_ = TermOutput{tty::picture_fd()};
             encoder_->invalidate();
             shown_ = false;
         }
@@ -158,7 +162,7 @@ class TermDisplay : public Display {
     TermAnswers answers_;
     std::unique_ptr<PictureEncoder> encoder_;
     TermGeometry geometry_;
-    TermOutput output_{STDOUT_FILENO};
+    TermOutput output_{tty::picture_fd()};
     std::string out_;
     std::vector<TermEvent> events_;
     bool shown_ = false;

@@ -126,6 +126,7 @@ class TermDisplay : public Display {
         tty::size(g.cols, g.rows);
         if (!tty::cell_pixels(g.cell_w, g.cell_h))
             answers_cell_size(answers_, g.cols, g.rows, g.cell_w, g.cell_h);
+        hold_to_screen(g);
         return g;
     }
 

@@ -75,8 +75,9 @@ char g_removal[128];
 volatile sig_atomic_t g_removal_len = 0;
 
 struct Input {
-    std::string pending;  // bytes of a sequence still arriving
-    double pending_since = 0;
+    std::string pending;       // bytes of a sequence still arriving
+    double pending_since = 0;  // when the last bytes came
+    TermInputState state;
     bool ended = false;
     bool winch_installed = false;
 };
@@ -378,11 +379,13 @@ void read_input(std::vector<TermEvent>& out) {
     }
     double now = seconds_now();
     if (got) in.pending_since = now;
-    decode_term_input(in.pending, false, out);
+    // The rest of an answer cut short is not coming after such a pause.
+    if (now - in.pending_since >= kCutAnswerGap) in.state.skipping = TermInputState::Nothing;
+    decode_term_input(in.pending, false, out, in.state);
     // What is left is the start of a sequence; if nothing completes it soon
     // (or nothing more can come), it was typed as it stands.
     if (!in.pending.empty() && (in.ended || now - in.pending_since >= kLoneEscWait))
-        decode_term_input(in.pending, true, out);
+        decode_term_input(in.pending, true, out, in.state);
 }
 
 bool input_ended() {

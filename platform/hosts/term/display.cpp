@@ -40,7 +40,7 @@ class TermDisplay : public Display {
         have_mouse_pos_ = false;
         held_buttons_ = 0;
         shown_ = false;
-        choose_kind();
+        chosen_ = false;
         return true;
     }
 
@@ -59,6 +59,9 @@ class TermDisplay : public Display {
 
     void present(const Frame& frame) override {
         if (!tty::picture_shown()) return;
+        // The terminal is asked once the picture is on it: from the
+        // background the answers would land in the shell's input.
+        if (!chosen_) choose_kind();
         if (tty::take_redraw()) {
             // What a stop cut off of the last frame is not sent: the
             // terminal ended it at the stop, and the frame is drawn anew.
@@ -117,6 +120,7 @@ class TermDisplay : public Display {
         PictureKind k = choose_picture_kind(forced_, answers_, g.cell_w > 0 && g.cell_h > 0);
         if (!encoder_ || encoder_->kind() != k) encoder_ = make_picture_encoder(k, truecolor_);
         geometry_ = TermGeometry{0, 0, 0, 0};
+        chosen_ = true;
     }
 
     // The terminal's size in cells and pixels: the pixels from the kernel
@@ -160,6 +164,7 @@ class TermDisplay : public Display {
     bool truecolor_ = false;
     PictureKind forced_ = PictureKind::Auto;
     bool asked_ = false;
+    bool chosen_ = false;  // the picture's kind for this time on the terminal
     TermAnswers answers_;
     std::unique_ptr<PictureEncoder> encoder_;
     TermGeometry geometry_;

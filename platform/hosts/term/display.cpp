@@ -69,6 +69,13 @@ class TermDisplay : public Display {
             encoder_->invalidate();
             shown_ = false;
         }
+        // A terminal still taking the last frame gets no new one: this one
+        // is dropped, and the next refresh tries again.
+        if (!output_.flush()) return;
+        double wall = wall_seconds();
+        if (shown_ && wall - last_frame_s_ < kMinFrameGap) return;
+        // Fitted again to a new size when a frame may go out: a storm of
+        // resizes costs at most one fitting a frame.
         if (tty::take_resized()) {
             TermGeometry g = geometry();
             if (g.cols != geometry_.cols || g.rows != geometry_.rows ||
@@ -78,12 +85,7 @@ class TermDisplay : public Display {
                 shown_ = false;
             }
         }
-        // A terminal still taking the last frame gets no new one: this one
-        // is dropped, and the next refresh tries again.
-        if (!output_.flush()) return;
         if (shown_ && frame.serial == shown_serial_) return;
-        double wall = wall_seconds();
-        if (shown_ && wall - last_frame_s_ < kMinFrameGap) return;
         shown_ = true;
         shown_serial_ = frame.serial;
         last_frame_s_ = wall;

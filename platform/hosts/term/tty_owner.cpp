@@ -55,7 +55,7 @@ volatile sig_atomic_t g_picture = 0;
 volatile sig_atomic_t g_picture_wanted = 0;
 volatile sig_atomic_t g_raw = 0;
 volatile sig_atomic_t g_raw_wanted = 0;
-volatile sig_atomic_t g_resized = 1;
+volatile sig_atomic_t g_resized = 1;  // the picture is fitted anew whatever the size
 volatile sig_atomic_t g_redraw = 0;
 volatile sig_atomic_t g_stops = 0;        // times the terminal was given back
 volatile sig_atomic_t g_write_errno = 0;  // the first write that failed
@@ -79,7 +79,7 @@ struct Input {
     double pending_since = 0;  // when the last bytes came
     TermInputState state;
     bool ended = false;
-    bool winch_installed = false;
+    winsize size{};  // the terminal's size when take_resized() last looked
 };
 
 Input& input() {
@@ -93,16 +93,6 @@ double seconds_now() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-void on_winch(int) {
-    g_resized = 1;
-}
-
-void install_winch() {
-    Input& in = input();
-    if (in.winch_installed) return;
-    in.winch_installed = true;
-    set_signal_handler(SIGWINCH, on_winch, SA_RESTART);
-}
 
 // One write that never blocks: non-blocking for this write only, as the
 // descriptor is shared with the shell, which must get it back as it was
@@ -294,7 +284,6 @@ void picture_on() {
     // The text written so far belongs on the normal screen.
     std::fflush(stdout);
     std::fflush(stderr);
-    install_winch();
     raw_on();
     g_picture_wanted = 1;
     if (foreground()) apply_picture();
@@ -449,7 +438,15 @@ void set_picture_removal(std::string_view bytes) {
 }
 
 bool take_resized() {
-    if (!g_resized) return false;
+    // The size is looked at when asked (once a frame) rather than told by
+    // SIGWINCH: a storm of resizes then costs one look a frame, and no
+    // signal cuts the machine's sleeps short.
+    winsize ws{};
+    ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
+    Input& in = input();
+    bool changed = std::memcmp(&ws, &in.size, sizeof ws) != 0;
+    in.size = ws;
+    if (!g_resized && !changed) return false;
     g_resized = 0;
     return true;
 }

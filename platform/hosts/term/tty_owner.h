@@ -79,7 +79,8 @@ void unread(std::string_view bytes);
 // written before the alternate screen is left on every way back: the end,
 // a stop, the emergency way out.
 void set_picture_removal(std::string_view bytes);
-// The terminal was resized since the last call.
+// The terminal was resized since the last call (or the picture was taken
+// back after a stop, and must be fitted anew).
 bool take_resized();
 
 // Everything back as it was: modes off, settings restored.

@@ -106,8 +106,10 @@ TEST(BackgroundAndStops, AnImageCutByAStopIsNeverText) {
         ASSERT_TRUE(t.read_until(c.image, 10, stopped_at)) << c.picture << ": not drawn after fg";
         size_t on = t.seen().find(kPictureOn, stopped_at);
         size_t redraw = t.seen().find("\x1b[2J", on);
-        EXPECT_EQ(text_between(t.seen(), stopped_at, redraw), "")
-            << c.picture << ": shown as text before the picture";
+        std::string text = text_between(t.seen(), stopped_at, redraw);
+        EXPECT_EQ(text.size(), 0u)
+            << c.picture
+            << ": shown as text before the picture: " << testing::PrintToString(text.substr(0, 60));
         t.type("\x1b");
         m13test::Ended e = t.wait_end(10);
         EXPECT_FALSE(e.hung) << c.picture;

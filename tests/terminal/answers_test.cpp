@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/fake_term.h"
+#include "tests/support/term_answers.h"
 
 namespace {
 
@@ -47,10 +48,8 @@ void largest_sixel(const std::string& seen, int& w, int& h) {
 }
 
 TEST(TerminalAnswers, ChooseThePictureOrAreSwallowed) {
-    const std::string huge_graphics = "\x1b_Gi=31;" + std::string(1 << 20, 'A') + "\x1b\\";
-    std::string many_attributes = "\x1b[?62";
-    for (int i = 0; i < 100000; ++i) many_attributes += ";4";
-    many_attributes += "c";
+    const std::string huge_graphics = m13test::huge_graphics_answer(1 << 20);
+    const std::string many_attributes = m13test::huge_attributes_answer(100000);
     struct Case {
         const char* what;
         std::string answer;

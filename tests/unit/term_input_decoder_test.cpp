@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/hosts/term/input_decoder.h"
+#include "tests/support/term_answers.h"
 
 namespace {
 
@@ -88,10 +89,8 @@ TEST(TermInput, AnswersAreNeverKeys) {
     // in reads of `chunk` bytes (the last with nothing after it for long
     // enough to count as final): none is a key, and the keys around them
     // still are.
-    const std::string huge_string = "\x1b_Gi=31;" + std::string(100000, 'A') + "\x1b\\";
-    std::string huge_csi = "\x1b[?62";
-    for (int i = 0; i < 5000; ++i) huge_csi += ";4";
-    huge_csi += "c";
+    const std::string huge_string = m13test::huge_graphics_answer(100000);
+    const std::string huge_csi = m13test::huge_attributes_answer(5000);
     struct Case {
         const char* what;
         std::string bytes;

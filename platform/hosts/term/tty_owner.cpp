@@ -93,7 +93,6 @@ double seconds_now() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-
 // One write that never blocks: non-blocking for this write only, as the
 // descriptor is shared with the shell, which must get it back as it was
 // (async-signal-safe).

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,30 +41,6 @@ namespace {
 // within 3 seconds.
 constexpr double kGraceSeconds = 2.5;
 
-// The timer that ends the grace time (SIGALRM); none where it cannot be
-// had, and alarm() counts the grace time in whole seconds instead.
-timer_t g_grace_timer;
-volatile sig_atomic_t g_have_grace_timer = 0;
-
-void make_grace_timer() {
-    sigevent ev{};
-    ev.sigev_notify = SIGEV_SIGNAL;
-    ev.sigev_signo = SIGALRM;
-    if (timer_create(CLOCK_MONOTONIC, &ev, &g_grace_timer) == 0) g_have_grace_timer = 1;
-}
-
-// Starts the grace time (async-signal-safe).
-void start_grace_time() {
-    if (!g_have_grace_timer) {
-        alarm(unsigned(kGraceSeconds));
-        return;
-    }
-    itimerspec t{};
-    t.it_value.tv_sec = time_t(kGraceSeconds);
-    t.it_value.tv_nsec = long((kGraceSeconds - double(time_t(kGraceSeconds))) * 1e9);
-    timer_settime(g_grace_timer, 0, &t, nullptr);
-}
-
 // Ends the process at once by the signal, with the terminal restored and no
 // half-written file left: only async-signal-safe calls.
 [[noreturn]] void die_now(int sig) {
@@ -84,7 +59,7 @@ void end_by_signal(int sig) {
     if (m.pending_signal == 0) {
         m.pending_signal = sig;
         pc::tty::ending();
-        start_grace_time();
+        pc::start_alarm_timer(kGraceSeconds);
         return;
     }
     if (sig == SIGPIPE) return;
@@ -143,7 +118,7 @@ void install_signal_handlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTSTP, SIGCONT})
         sigaddset(&ours, sig);
     sigprocmask(SIG_UNBLOCK, &ours, nullptr);
-    make_grace_timer();
+    pc::make_alarm_timer();
     // Writes and reads cut by a signal go on: the run decides at its next
     // synchronisation point what the signal means.
     pc::set_signal_handler(SIGINT, on_interrupt, SA_RESTART);

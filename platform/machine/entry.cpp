@@ -36,8 +36,10 @@ int dos_main(int argc, char* argv[]);
 namespace {
 
 // How long (seconds) the machine has to finish its files after a signal
-// before the process ends without them.
-constexpr unsigned kGraceSeconds = 3;
+// before the process ends without them; the way back from there waits for
+// the terminal at most a few tenths more, so that every signal ends the run
+// within 3 seconds.
+constexpr double kGraceSeconds = 2.5;
 
 // Ends the process at once by the signal, with the terminal restored and no
 // half-written file left: only async-signal-safe calls.
@@ -56,7 +58,8 @@ void end_by_signal(int sig) {
     pc::Machine& m = pc::machine();
     if (m.pending_signal == 0) {
         m.pending_signal = sig;
-        alarm(kGraceSeconds);
+        pc::tty::ending();
+        pc::start_alarm_timer(kGraceSeconds);
         return;
     }
     if (sig == SIGPIPE) return;
@@ -115,6 +118,7 @@ void install_signal_handlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTSTP, SIGCONT})
         sigaddset(&ours, sig);
     sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+    pc::make_alarm_timer();
     // Writes and reads cut by a signal go on: the run decides at its next
     // synchronisation point what the signal means.
     pc::set_signal_handler(SIGINT, on_interrupt, SA_RESTART);

@@ -15,7 +15,10 @@
 # - input_events: event lists as the README and the tests write them;
 # - wav_load: small WAV files of each sample format SDL reads (8-bit,
 #   16-bit, 32-bit float PCM; mono and stereo), written by Python's wave
-#   and struct modules, and one cut short.
+#   and struct modules, and one cut short;
+# - term_input, term_answers: what terminals send (keys, mouse reports, the
+#   answers to the queries, whole and cut short), after the bytes that
+#   choose the reads and the terminal's size, written by hand.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

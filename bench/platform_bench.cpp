@@ -1,5 +1,6 @@
 // The toolkit's pixel access beside a raw array store and load, and the
-// presentation path (palette indices to 32-bit pixels for one frame).
+// presentation path (palette indices to 32-bit pixels for one frame; the
+// frame-rate line drawn over a copy of it).
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/output/image_out.h"
+#include "platform/output/overlay.h"
 #include "toolkit/display.h"
 
 namespace {
@@ -66,5 +68,20 @@ void BM_present_frame_to_argb(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_present_frame_to_argb);
+
+// What the machine does for each new picture while the frame-rate line is
+// on: the picture copied and the line drawn over the copy.
+void BM_frame_rate_line(benchmark::State& state) {
+    pc::Frame frame, shown;
+    for (int i = 0; i < 64000; ++i) frame.pixels[i] = uint8_t(i * 7);
+    for (int i = 0; i < 256; ++i)
+        frame.dac[i][0] = frame.dac[i][1] = frame.dac[i][2] = uint8_t(i / 5);
+    for (auto _ : state) {
+        shown = frame;
+        pc::draw_corner_lines(shown, "FPS:  35.0\nLoad: 12.5%");
+        benchmark::DoNotOptimize(shown.pixels);
+    }
+}
+BENCHMARK(BM_frame_rate_line);
 
 }  // namespace

@@ -11,7 +11,8 @@
 # help names them (fit integer stretch, or max of X|max; a word ending in
 # ":" begins a value, sine:HZ; "list" means that PROGRAM NAME=list prints
 # more, one a line, in its first column), FILES "file" or "dir" where the
-# value can be a path, else "-", and TEXT the help's lines joined.
+# value can be a path, else "-", and TEXT the help's lines joined, with the
+# option's single-dash form, where it has one, at its end: "(also -fps)".
 #
 #   machine_options.sh PROGRAM_EXECUTABLE
 set -euo pipefail
@@ -58,6 +59,7 @@ function flush(    eq, name, arg, choices, files) {
     arg = eq ? substr(head, eq + 1) : ""
     extra = ""; files_in_text = 0
     choices = arg == "" ? "" : choices_of(arg, text)
+    if (alias != "") text = text " (also " alias ")"
     files = "-"
     if (arg ~ /FILE/ || (choices != "" && files_in_text)) files = "file"
     else if (arg == "DIR") files = "dir"
@@ -67,8 +69,15 @@ function flush(    eq, name, arg, choices, files) {
 /^  --/ {
     flush()
     line = trim($0)
-    head = line; sub(/[ \t].*/, "", head)
+    # The head runs up to two blanks: the option, and after ", " its
+    # single-dash form (--window-id=XID, -window-id XID).
+    head = line; sub(/  .*/, "", head)
     text = trim(substr(line, length(head) + 1))
+    alias = ""
+    if ((comma = index(head, ", ")) > 0) {
+        alias = substr(head, comma + 2)
+        head = substr(head, 1, comma - 1)
+    }
     next
 }
 /^   / && head != "" { text = text " " trim($0); next }

@@ -3,7 +3,7 @@
 # Only packages that are missing are installed, so a prepared machine pays nothing.
 set -euo pipefail
 
-build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libgif-dev libpng-dev scdoc libpulse-dev)
+build_pkgs=(cmake g++ make pkg-config libsdl2-dev libx11-dev libwayland-dev libgif-dev libpng-dev scdoc libpulse-dev)
 test_pkgs=(libgtest-dev libbenchmark-dev clang-format clang xvfb xdotool x11-apps imagemagick tmux
            libxml2-utils man-db dpkg-dev lintian xscreensaver xscreensaver-data libxfixes-dev
            pulseaudio pulseaudio-utils)
@@ -14,6 +14,14 @@ test_pkgs+=(xterm kitty)
 # The install tests: desktop entries, metainfo and the SVG icon checked, the
 # completions of zsh and fish tried.
 test_pkgs+=(desktop-file-utils appstream librsvg2-bin zsh fish)
+# The libretro core: the libretro header to build it (retroarch-dev; the
+# core is left out without it), RetroArch and the cores' .info files to run
+# it in the tests.
+test_pkgs+=(retroarch-dev retroarch libretro-core-info)
+# ffmpeg and ffprobe: the window test decodes the recording Shift+F12 made.
+test_pkgs+=(ffmpeg)
+# weston: the window tests on Wayland compositors, headless and on Xvfb.
+test_pkgs+=(weston)
 # FFmpeg's libraries: video recordings with their sound track (.mkv, .webm,
 # .mp4). The build works without them and then refuses those names.
 optional_build_pkgs=(libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)

@@ -15,6 +15,7 @@ void end_tone() {
     double now = now_ns();
     double length = (now - s.start_ns) / 1e6;
     s.on = false;
+    m.sound.tone_off(now / 1e6);
     // A live run is heard; a run on virtual time alone keeps the log.
     if (m.host->live())
         m.host->tone(s.hz, length);
@@ -25,11 +26,13 @@ void end_tone() {
 }  // namespace
 
 void speaker_on(uint32_t hz) {
-    Speaker& s = machine().speaker;
+    Machine& m = machine();
+    Speaker& s = m.speaker;
     end_tone();
     s.on = true;
     s.hz = hz;
     s.start_ns = now_ns();
+    m.sound.tone_on(s.start_ns / 1e6, hz);
 }
 
 void speaker_off() {

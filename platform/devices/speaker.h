@@ -1,7 +1,8 @@
 #pragma once
 // The PC speaker: a tone lasts from speaker_on to speaker_off in virtual
-// time. Each tone is kept in a log (virtual start, frequency, length) and
-// handed to the host to be heard.
+// time. Each tone goes into the run's sound track as it starts and ends,
+// and, once it has ended, to the host to be heard (live) or into a log
+// (virtual start, frequency, length; headless).
 
 #include <cstdint>
 #include <string>

@@ -29,6 +29,9 @@ class InputSink {
     // The Pause key: the machine stands still until the next key. It never
     // reaches the keyboard buffer, as on the PC.
     virtual void pause() {}
+    // The record key: a recording into the --out directory begins now, or
+    // the one the key began ends.
+    virtual void record() {}
 
   protected:
     ~InputSink() = default;
@@ -64,6 +67,8 @@ class Host {
     virtual std::unique_ptr<SoundInput> open_sound_input(const SoundSource& source) = 0;
     // The picture is on the terminal: messages written now would not be seen.
     virtual bool picture_on_terminal() const { return false; }
+    // The picture is shown where the record key (InputSink::record) works.
+    virtual bool record_key() const { return false; }
     // The program ends: give back what the host took.
     virtual void shutdown() = 0;
 };

@@ -31,6 +31,8 @@ Translation translate(const KeyPress& press, const MachineKeys& host) {
     if (k.pause) return host.pause ? machine(Action::Pause, press.repeat) : Translation{};
     bool full_screen = k.word == bios_key::kF11 || (k.word == bios_key::kEnter && press.alt);
     if (full_screen && host.full_screen) return machine(Action::FullScreen, press.repeat);
+    if (k.word == bios_key::kF12 && press.shift && host.record)
+        return machine(Action::Record, press.repeat);
     if (k.word == bios_key::kF12 && host.screenshot)
         return machine(Action::Screenshot, press.repeat);
     if (k.word) return key(k.word);

@@ -5,10 +5,12 @@
 // hands the press to `translate`, which applies the rest:
 //
 //   - the machine's own keys, which the host carries out, acting once per
-//     press: F11 and Alt+Enter full screen, F12 a screenshot, Pause the
-//     machine standing still; a host without one of them passes F11, Enter
-//     or F12 on as the PC's key. F1 is an ordinary key: the machine itself
-//     shows the help on it.
+//     press: F11 and Alt+Enter full screen, F12 a screenshot, Shift+F12 a
+//     recording begun or ended, Pause the machine standing still; a host
+//     without one of them passes F11, Enter or F12 on as the PC's key (a
+//     host without the record key takes Shift+F12 as F12). F1 and F2 are
+//     ordinary keys: the machine itself shows the help and the frame-rate
+//     line on them.
 //   - Alt with a letter or digit: the extended key of that key
 //     (bios_key::with_alt); Ctrl with a letter: its control character.
 //     With Alt or Ctrl held nothing else is typed, as on the PC.
@@ -66,6 +68,7 @@ struct KeyPress {
     char32_t text = 0;
     bool ctrl = false;
     bool alt = false;
+    bool shift = false;
     bool repeat = false;  // the key held down
 };
 
@@ -74,9 +77,10 @@ struct MachineKeys {
     bool full_screen = false;
     bool screenshot = false;
     bool pause = false;
+    bool record = false;
 };
 
-enum class Action { None, Key, FullScreen, Screenshot, Pause };
+enum class Action { None, Key, FullScreen, Screenshot, Pause, Record };
 
 struct Translation {
     Action action = Action::None;

@@ -84,6 +84,9 @@ class LiveHost : public Host {
         return make_sound_input(source, &sound_devices_);
     }
 
+    // The window has it.
+    bool record_key() const override { return display_ && !display_->on_terminal(); }
+
     bool picture_on_terminal() const override {
         return display_ && display_->on_terminal() && tty::picture_is_on();
     }

@@ -11,15 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/hosts/live_host.h"
+#include "platform/hosts/run_checks.h"
 #include "platform/hosts/sound/sound_start.h"
 #include "platform/hosts/term/text_mirror_terminal.h"
 #include "platform/hosts/term/tty_owner.h"
-#include "platform/hosts/window/x11_link.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_data.h"
 #include "platform/machine/signals.h"
@@ -28,14 +27,19 @@
 #ifndef MODE13_PROGRAM
 #error "MODE13_PROGRAM must name the program"
 #endif
+#ifndef MODE13_VERSION
+#error "MODE13_VERSION must give the suite's version"
+#endif
 
 int dos_main(int argc, char* argv[]);
 
 namespace {
 
 // How long (seconds) the machine has to finish its files after a signal
-// before the process ends without them.
-constexpr unsigned kGraceSeconds = 3;
+// before the process ends without them; the way back from there waits for
+// the terminal at most a few tenths more, so that every signal ends the run
+// within 3 seconds.
+constexpr double kGraceSeconds = 2.5;
 
 // Ends the process at once by the signal, with the terminal restored and no
 // half-written file left: only async-signal-safe calls.
@@ -54,7 +58,8 @@ void end_by_signal(int sig) {
     pc::Machine& m = pc::machine();
     if (m.pending_signal == 0) {
         m.pending_signal = sig;
-        alarm(kGraceSeconds);
+        pc::tty::ending();
+        pc::start_alarm_timer(kGraceSeconds);
         return;
     }
     if (sig == SIGPIPE) return;
@@ -113,6 +118,7 @@ void install_signal_handlers() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTSTP, SIGCONT})
         sigaddset(&ours, sig);
     sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+    pc::make_alarm_timer();
     // Writes and reads cut by a signal go on: the run decides at its next
     // synchronisation point what the signal means.
     pc::set_signal_handler(SIGINT, on_interrupt, SA_RESTART);
@@ -128,44 +134,10 @@ void install_signal_handlers() {
     pc::tty::install_job_control();
 }
 
-bool headless_or_term(const pc::Options& o) {
-    return o.backend == pc::BackendKind::Headless || o.backend == pc::BackendKind::Term;
-}
-
 // The run cannot start: one line, and the status of a bad option.
 int refuse(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", pc::machine().program.c_str(), line.c_str());
     return 2;
-}
-
-// Every check of the options, in one pass before anything runs. What a
-// check takes in is handed to the run: the program's arguments by name in
-// their places, the sound input's source (a WAV's samples), the text screen
-// to start on, the recording's file. False with the one line that says what
-// is wrong.
-bool check_options(pc::Machine& m, std::vector<std::string>& args, std::string& error) {
-    const pc::Options& o = m.options;
-    if (!pc::place_named_arguments(pc::program_arguments, o.named_args, args, error)) return false;
-    if (!headless_or_term(o) && !pc::x11::check_host_window(o, error)) return false;
-    std::string why;
-    auto refused = [&](const char* option) {
-        error = std::string("option ") + option + ": " + why;
-        return false;
-    };
-    if (!pc::check_sound_source(o.audio_in, m.sound_source, why)) return refused("--audio-in");
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.out_dir) &&
-        !std::filesystem::create_directories(o.out_dir, ec)) {
-        why = "cannot make directory " + o.out_dir;
-        return refused("--out");
-    }
-    if (!o.text_screen.empty() && !pc::text_screen_load(o.text_screen, why))
-        return refused("--text-screen");
-    // A relative recording is in the --out directory, as every output is.
-    if (!o.record.empty() &&
-        !m.recorder.start(o.record[0] == '/' ? o.record : o.out_dir + "/" + o.record, why))
-        return refused("--record");
-    return true;
 }
 
 // The machine for the run: its costs, its host, the program's keys for F1,
@@ -173,8 +145,9 @@ bool check_options(pc::Machine& m, std::vector<std::string>& args, std::string& 
 void build_machine(pc::Machine& m) {
     pc::Options& o = m.options;
     m.profile = &pc::profile_for(m.program);
-    m.key_help =
-        pc::key_table_text(m.program, pc::program_key_table) + "\nEsc ends, any other key: back";
+    m.key_help = pc::key_table_text(m.program, pc::program_key_table) +
+                 "\nF2 frame rate line on/off\nEsc ends, any other key: back";
+    m.frame_rate_shown = o.fps;
     bool headless = o.backend == pc::BackendKind::Headless;
     m.host = headless ? pc::make_headless_host() : pc::make_live_host(o, m.program);
     if (!o.clock_set && !headless) o.clock = int64_t(std::time(nullptr));
@@ -184,6 +157,7 @@ void build_machine(pc::Machine& m) {
     if (!o.snaps.empty()) std::remove((o.out_dir + "/snaps.txt").c_str());
     m.clock.wall_anchor_s = pc::wall_seconds();
     m.clock.virtual_anchor_ns = 0;
+    m.frame_rate.start(m.clock.wall_anchor_s);
 }
 
 // Runs the program on its own arguments; the process ends with it.
@@ -203,12 +177,16 @@ int main(int argc, char* argv[]) {
     fill_standard_descriptors();
     pc::Machine& m = pc::machine();
     m.program = MODE13_PROGRAM;
-    pc::ParseResult parsed = pc::parse_options(argc, argv, m.options);
+    pc::ParseResult parsed = pc::parse_program_options(m.program, argc, argv, m.options);
     if (!parsed.ok) return refuse(parsed.error);
     // What the command line asks to be told instead of a run.
     if (m.options.help) {
         std::fputs(pc::options_help(m.program).c_str(), stdout);
         return 0;
+    }
+    if (m.options.version) {
+        std::printf("%s (mode13) %s\n", m.program.c_str(), MODE13_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 74;
     }
     if (m.options.keys) {
         std::fputs(pc::key_table_text(m.program, pc::program_key_table).c_str(), stdout);
@@ -216,7 +194,8 @@ int main(int argc, char* argv[]) {
     }
     if (m.options.audio_in == "list") return pc::list_sound_inputs(stdout);
     install_signal_handlers();
-    if (std::string error; !check_options(m, parsed.program_args, error)) return refuse(error);
+    if (std::string error; !pc::check_options(m, pc::program_arguments, parsed.program_args, error))
+        return refuse(error);
     build_machine(m);
     run(argc > 0 ? argv[0] : m.program.c_str(), parsed.program_args);
 }

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef MODE13_SHARED_OBJECT
+#include <dlfcn.h>
+#endif
 
 #include <climits>
 #include <cstring>
@@ -16,9 +19,18 @@ namespace pc {
 
 std::string executable_dir() {
     char path[PATH_MAX];
+#ifdef MODE13_SHARED_OBJECT
+    // The machine inside another program (a frontend's core): the shared
+    // object it is in stands for the executable.
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&executable_dir), &info) || !info.dli_fname ||
+        !realpath(info.dli_fname, path))
+        return {};
+#else
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return {};
     path[n] = 0;
+#endif
     char* slash = std::strrchr(path, '/');
     if (!slash) return {};
     if (slash == path) return "/";

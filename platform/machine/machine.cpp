@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace pc {
 
@@ -18,6 +19,15 @@ Machine::Machine() : profile(&profile_for("default")), host(make_headless_host()
 Machine& machine() {
     static Machine m;
     return m;
+}
+
+void renew_machine() {
+    Machine& m = machine();
+    m.~Machine();
+    new (&m) Machine();
+    // The cost counters are folded into the clock relative to these.
+    pixel_calls = 0;
+    vram_bytes = 0;
 }
 
 TextScreen& text_screen() {
@@ -33,6 +43,13 @@ double wall_seconds() {
 // ------------------------------------------------------------------ input
 
 void Machine::key(uint16_t word) {
+    // F2 shows or hides the frame-rate line wherever a picture is shown;
+    // a pause and the help stay as they are.
+    if (word == bios_key::function_key(2) && vga.mode == 0x13 && host->live()) {
+        frame_rate_shown = !frame_rate_shown;
+        frame_rate.start(wall_seconds());
+        return;
+    }
     // The key that ends a pause or takes the help away does only that; Esc
     // (the window closed, Ctrl-C) goes on to the program as well.
     if (paused || help_shown) {
@@ -49,6 +66,25 @@ void Machine::key(uint16_t word) {
 
 void Machine::pause() {
     if (host->live()) paused = true;
+}
+
+void Machine::record() {
+    double ms = now_ns() / 1e6;
+    if (clip) {
+        finish_recording(clip, ms);
+        return;
+    }
+    std::string path = stamped_path(options.out_dir, program, live_record_extension());
+    std::string error;
+    std::unique_ptr<Recorder> r = make_recorder(path, {options.record_scale, &sound, ms}, error);
+    if (!r || !r->start(path, error)) {
+        warn(error);
+        return;
+    }
+    // It begins with the picture on show now.
+    if (vga.mode == 0x13 && frame.serial) r->frame(frame, ms);
+    clip = std::move(r);
+    warn("recording into " + path + " until the record key again");
 }
 
 void Machine::mouse_motion(int dx, int dy) {
@@ -112,23 +148,44 @@ void pace(Machine& m, double now) {
     double ahead = target - wall;
     if (ahead > 0) {
         m.host->sleep(ahead);
+        m.frame_rate.waited(wall_seconds() - wall);
     } else if (ahead < -0.25) {
         c.wall_anchor_s = wall;
         c.virtual_anchor_ns = now;
     }
 }
 
-// The frame the host shows: the picture, with the program's keys over it
-// while they are asked for.
+// The frame the host shows: the picture, with what the machine draws over
+// it: the program's keys while they are asked for, a notice for its time,
+// the frame-rate line while it is on.
 void present(Machine& m) {
-    if (!m.help_shown) {
+    double wall = wall_seconds();
+    m.frame_rate.frame(m.frame.serial);
+    bool rate_changed = m.frame_rate_shown && m.frame_rate.update(wall);
+    if (!m.notice.empty()) {
+        if (m.notice_until < 0) m.notice_until = wall + kNoticeSeconds;
+        if (wall >= m.notice_until) m.notice.clear();
+    }
+    int over = (m.help_shown ? 1 : 0) | (m.frame_rate_shown ? 2 : 0) | (m.notice.empty() ? 0 : 4);
+    if (over == 0) {
         m.host->present(m.frame);
         return;
     }
-    // A new serial whenever the help comes or goes, so the host redraws.
-    if (m.shown.serial != m.frame.serial + (uint64_t(1) << 40)) {
-        draw_text_box(m.frame, m.key_help, m.shown);
-        m.shown.serial = m.frame.serial + (uint64_t(1) << 40);
+    // Drawn again, with a serial of its own, whenever the picture or what
+    // goes over it changed, so the host redraws.
+    if (m.shown_of != m.frame.serial || over != m.shown_over || rate_changed) {
+        if (m.help_shown) {
+            std::string help = m.key_help;
+            if (m.host->record_key()) help += "\nShift+F12 starts or ends a recording";
+            draw_text_box(m.frame, help, m.shown);
+        } else {
+            m.shown = m.frame;
+        }
+        if (!m.notice.empty()) draw_notice(m.shown, m.notice);
+        if (m.frame_rate_shown) draw_corner_lines(m.shown, m.frame_rate.text());
+        m.shown_of = m.frame.serial;
+        m.shown_over = over;
+        m.shown.serial = (uint64_t(1) << 40) + ++m.overlays;
     }
     m.host->present(m.shown);
 }
@@ -138,7 +195,7 @@ void present(Machine& m) {
 void stand_still(Machine& m) {
     while (m.paused && m.interrupts == m.interrupts_seen && !m.pending_signal) {
         if (m.vga.mode == 0x13) present(m);
-        m.host->idle(kRetracePeriodNs / 1e9);
+        idle_host(kRetracePeriodNs / 1e9);
         m.host->pump(m, m.vga.mode != 0x13);
     }
     m.paused = false;
@@ -149,9 +206,11 @@ void stand_still(Machine& m) {
 void on_retrace(Machine& m, double now) {
     bool graphics = m.vga.mode == 0x13;
     bool live = m.host->live();
-    if (graphics && (live || m.recorder.active())) {
+    bool recording = (m.recorder && m.recorder->active()) || (m.clip && m.clip->active());
+    if (graphics && (live || recording)) {
         m.frame.take(m.vga.vram, m.vga.dac);
-        m.recorder.frame(m.frame, now / 1e6);
+        for (Recorder* r : {m.recorder.get(), m.clip.get()})
+            if (r && r->active()) r->frame(m.frame, now / 1e6);
     }
     if (!live) return;
     double wall = wall_seconds();
@@ -176,6 +235,19 @@ double now_ns() {
 
 void charge_ns(double ns) {
     machine().clock.time_ns += ns;
+}
+
+void idle_host(double seconds) {
+    Machine& m = machine();
+    double before = wall_seconds();
+    m.host->idle(seconds);
+    m.frame_rate.waited(wall_seconds() - before);
+}
+
+void show_notice(const std::string& line) {
+    Machine& m = machine();
+    m.notice = line;
+    m.notice_until = -1;
 }
 
 void sync() {

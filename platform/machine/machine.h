@@ -16,11 +16,13 @@
 #include "platform/devices/vga.h"
 #include "platform/hosts/host.h"
 #include "platform/hosts/sound/sound_source.h"
+#include "platform/machine/frame_rate.h"
 #include "platform/machine/options.h"
 #include "platform/machine/profile.h"
 #include "platform/machine/schedule.h"
 #include "platform/output/frame.h"
-#include "platform/output/image_out.h"
+#include "platform/output/recorder.h"
+#include "platform/output/sound_track.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -38,7 +40,7 @@ struct Clock {
     double last_present_wall_s = -1;
 };
 
-struct Machine : InputSink {
+struct Machine final : InputSink {
     Machine();
 
     std::string program;
@@ -55,8 +57,21 @@ struct Machine : InputSink {
     Clock clock;
     Schedule schedule;
     Frame frame;  // the picture as the last retrace took it
-    GifRecorder recorder;
+    // The run's sound: the speaker's tones and the sound card's WAV input
+    // played aloud, in virtual time. The recordings read it, and a host
+    // that hands the sound on frame by frame may read it too.
+    SoundTrack sound;
+    // The recording --record asked for (null for none), from the run's
+    // start to its end.
+    std::unique_ptr<Recorder> recorder;
+    // The recording the record key started, until the key ends it or the
+    // run ends (null while none is made).
+    std::unique_ptr<Recorder> clip;
     std::unique_ptr<Host> host;  // headless until a live host is attached
+    // Where a run ends when the process must go on (a host inside another
+    // program): called with the exit status once the machine is shut down,
+    // it must not return. Without it the run ends the process.
+    void (*run_ended)(int status) = nullptr;
     // What --audio-in named, checked (and a file's samples loaded) before
     // the run; the host opens the card's input from it.
     SoundSource sound_source;
@@ -78,13 +93,25 @@ struct Machine : InputSink {
     void mouse_motion(int dx, int dy) override;
     void mouse_button(int button, bool down) override;
     void pause() override;
+    void record() override;
 
     // The program's keys, shown over the picture on F1 until the next key
-    // (empty: F1 is an ordinary key).
+    // (empty: F1 is an ordinary key), the host's record key below them
+    // where it has one.
     std::string key_help;
     bool help_shown = false;
     bool paused = false;
-    Frame shown;  // the frame with the help drawn over it
+    // The frame-rate line (--fps), which F2 shows and hides.
+    bool frame_rate_shown = false;
+    FrameRateMeter frame_rate;
+    // A notice over the picture (show_notice) and the wall time it goes at
+    // (negative: not yet on show).
+    std::string notice;
+    double notice_until = -1;
+    Frame shown;            // the frame with what the machine draws over it
+    uint64_t shown_of = 0;  // the frame.serial `shown` was drawn from
+    int shown_over = 0;     // what was drawn over it (present() in machine.cpp)
+    uint64_t overlays = 0;  // pictures drawn over
 
     // Mode 0x13 was set (entered: from another mode) / left.
     void graphics_on(bool entered);
@@ -92,6 +119,9 @@ struct Machine : InputSink {
 };
 
 Machine& machine();
+// Makes the machine afresh in the same place, as at the start of a process,
+// for the next run of a host that runs several in one process.
+void renew_machine();
 
 // Virtual time now, with the pending costs folded in.
 double now_ns();
@@ -103,6 +133,9 @@ void sync();
 void advance_to(double ns);
 // Charge a cost in nanoseconds.
 void charge_ns(double ns);
+// The host's wait for input while the machine has nothing to do (a key
+// wait unthrottled, a pause): time the frame-rate line counts as waiting.
+void idle_host(double seconds);
 
 // One keyboard poll: scripted input and snapshots at pN happen here.
 void on_poll();
@@ -122,8 +155,19 @@ void report_stdout_error(int err);
 // A warning for the user: standard error now, or after the terminal is
 // restored when the picture is on it.
 void warn(const std::string& line);
+// One line over the picture for five seconds of wall time from when it is
+// first on show, where a host shows the picture; the frame itself (video
+// memory, snapshots, recordings) stays as it is.
+void show_notice(const std::string& line);
+// How long a notice stays on show, in seconds.
+inline constexpr double kNoticeSeconds = 5.0;
 // Writes the warnings held while the picture was up.
 void show_held_warnings();
+
+// Ends a recording at virtual time ms and lets it go: its file complete
+// (the record key's says where it went), or the failure reported as an
+// output's.
+void finish_recording(std::unique_ptr<Recorder>& recording, double ms);
 
 // Shuts the machine down once: recordings, dumps, host, text mirror.
 void shutdown_machine();

@@ -384,9 +384,22 @@ std::string help_head(const OptionRow& row) {
     return head;
 }
 
+// A word of the program's: anything but a word of "--" or a single '-'
+// (a lone "-" is no option); of those only what the program reads, where
+// that is known.
+bool program_word(std::string_view word, const DashWords* program) {
+    if (word.size() < 2 || word[0] != '-') return true;
+    if (word[1] == '-') return false;
+    if (!program) return true;
+    std::string_view rest = word.substr(1);
+    bool number = rest.find_first_not_of("0123456789") == std::string_view::npos;
+    return (program->negative_numbers && number) || (program->usage && rest[0] == '?');
+}
+
 }  // namespace
 
-ParseResult parse_options(std::span<const OptionRow> rows, int argc, char** argv, Options& o) {
+ParseResult parse_options(std::span<const OptionRow> rows, int argc, char** argv, Options& o,
+                          const DashWords* program) {
     ParseResult r;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -395,7 +408,7 @@ ParseResult parse_options(std::span<const OptionRow> rows, int argc, char** argv
         const OptionRow* row = find_row(rows, name);
         // Words that are no option of ours are the program's: its numbers,
         // "/?", "-?", "/S".
-        if (!row && !a.starts_with("--")) {
+        if (!row && program_word(a, program)) {
             r.program_args.push_back(a);
             continue;
         }
@@ -439,6 +452,11 @@ ParseResult parse_options(std::span<const OptionRow> rows, int argc, char** argv
 
 ParseResult parse_options(int argc, char** argv, Options& o) {
     return parse_options(machine_options(), argc, argv, o);
+}
+
+ParseResult parse_program_options(const std::string& program, int argc, char** argv, Options& o) {
+    DashWords words = program_dash_words(program);
+    return parse_options(machine_options(), argc, argv, o, &words);
 }
 
 std::string options_help(std::span<const OptionRow> rows, const std::string& program) {

@@ -69,8 +69,9 @@ using NamedArgument = std::pair<std::string, std::string>;
 
 struct Options {
     // What the run is asked to tell instead of running.
-    bool help = false;  // the machine's options
-    bool keys = false;  // the program's key table
+    bool help = false;     // the machine's options
+    bool keys = false;     // the program's key table
+    bool version = false;  // the program's name and the suite's version
     // The program's arguments by name, in the order given.
     std::vector<NamedArgument> named_args;
 
@@ -87,10 +88,15 @@ struct Options {
     std::vector<When> snaps;
     std::string out_dir = ".";
     bool out_set = false;  // --out was given: the end-of-run dumps are written
-    std::string record;    // GIF file, empty for none
+    std::string record;    // the recording's file (its extension says the format), empty for none
+    int record_scale = 0;  // a video's scale, 1..8; 0: at least 640 x 480
     std::string audio_in = "default";
     std::string text_screen;  // text.bin to start from, empty for a blank screen
     std::string window_id;    // host window to draw into, empty for our own
+    // Draw into the screen saver's window (XSCREENSAVER_WINDOW), else the
+    // screen's root window.
+    bool root = false;
+    bool fps = false;         // the frame-rate line over the picture
     double max_time = -1;     // ms, < 0 for no limit
     bool fail_alloc = false;  // the toolkit's allocation fails (tests)
 
@@ -156,6 +162,17 @@ struct OptionRow {
 // The machine's options.
 std::span<const OptionRow> machine_options();
 
+// The words beginning with a single '-' that a program's own command line
+// reads; any other such word that is no option of the machine's is refused
+// as an unknown option.
+struct DashWords {
+    bool negative_numbers = false;  // "-5": it reads its numbers with a sign
+    bool usage = false;             // "-?", "-?x": a word whose second character is '?'
+};
+
+// What `program` reads of such words (none for a program without arguments).
+DashWords program_dash_words(std::string_view program);
+
 struct ParseResult {
     bool ok = true;
     std::string error;  // one line, names the option
@@ -163,9 +180,14 @@ struct ParseResult {
 };
 
 // Takes the options of `rows` out of the command line into `out`; the rest
-// are the program's arguments, in their order.
-ParseResult parse_options(std::span<const OptionRow> rows, int argc, char** argv, Options& out);
+// are the program's arguments, in their order. With `program`, a word that
+// begins with a single '-' is the program's only where it reads such a word;
+// without it, every word that is no row is.
+ParseResult parse_options(std::span<const OptionRow> rows, int argc, char** argv, Options& out,
+                          const DashWords* program = nullptr);
 ParseResult parse_options(int argc, char** argv, Options& out);
+// The machine's options for the program of that name.
+ParseResult parse_program_options(const std::string& program, int argc, char** argv, Options& out);
 
 // --help: the rows' heads ("--scale=N") and their lines of help, the lines
 // in one column.

@@ -43,7 +43,7 @@ bool is_switch(const std::string& a) {
 
 }  // namespace
 
-std::string key_table_text(const std::string& program, const std::string& table) {
+std::vector<std::vector<std::string>> key_table_rows(const std::string& table) {
     std::vector<std::vector<std::string>> rows;
     size_t start = 0;
     while (start < table.size()) {
@@ -55,6 +55,11 @@ std::string key_table_text(const std::string& program, const std::string& table)
         if (line.find_first_not_of("|-: ") == std::string::npos) continue;  // the rule
         rows.push_back(cells(line));
     }
+    return rows;
+}
+
+std::string key_table_text(const std::string& program, const std::string& table) {
+    std::vector<std::vector<std::string>> rows = key_table_rows(table);
     size_t width = 0;
     for (auto& r : rows)
         if (!r.empty()) width = std::max(width, columns(r[0]));

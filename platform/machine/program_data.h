@@ -40,6 +40,11 @@ extern const ProgramArgument program_arguments[];
 extern const ProgramSwitch program_switches[];
 extern const ArgumentChoice program_choices[];
 
+// The rows of a key table (a Markdown table: "| key | effect |" rows, a
+// "|---|" rule under the heading), the heading first: the cells of each,
+// trimmed, code quotes dropped.
+std::vector<std::vector<std::string>> key_table_rows(const std::string& table);
+
 // The key table, a Markdown table ("| key | effect |" rows, a "|---|" rule
 // under the heading), as aligned plain text for the terminal: the heading,
 // then a row a key, code quotes dropped.

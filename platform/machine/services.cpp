@@ -15,6 +15,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/signals.h"
 #include "platform/output/file_out.h"
+#include "platform/output/image_out.h"
 
 namespace pc {
 
@@ -70,7 +71,7 @@ uint8_t getch() {
         advance_to(now_ns() + kRetracePeriodNs);
         if (m.vga.mode == 3 && live) m.host->pump(m, true);
         // Unthrottled, the wait would spin: give the host's time to input.
-        if (live && m.options.speed <= 0 && !k.has_key()) m.host->idle(kRetracePeriodNs / 1e9);
+        if (live && m.options.speed <= 0 && !k.has_key()) idle_host(kRetracePeriodNs / 1e9);
     }
     return k.read();
 }
@@ -165,14 +166,26 @@ void write_snapshot(const std::string& name) {
                             (err ? ": " + std::string(std::strerror(err)) : std::string()));
 }
 
+void finish_recording(std::unique_ptr<Recorder>& recording, double ms) {
+    Machine& m = machine();
+    if (!recording) return;
+    std::string error, path = recording->file().path();
+    if (!recording->finish(ms, m.vga.dac, error))
+        report_output_error(error);
+    else if (&recording == &m.clip)
+        warn("recording saved as " + path);
+    recording.reset();
+}
+
 void shutdown_machine() {
     Machine& m = machine();
     if (m.shut_down) return;
     m.shut_down = true;
-    double now = now_ns();
-    std::string error;
-    if (!m.recorder.finish(now / 1e6, m.vga.dac, error)) report_output_error(error);
+    // The tone sounding now ends before the recordings take the sound.
     speaker_shutdown();
+    double now = now_ns() / 1e6;
+    finish_recording(m.recorder, now);
+    finish_recording(m.clip, now);
     dsp_shutdown();
     m.host->shutdown();
     text_screen_finish();
@@ -194,6 +207,7 @@ int final_status(int program_status) {
 
 void end_run(int program_status) {
     shutdown_machine();
+    if (machine().run_ended) machine().run_ended(final_status(program_status));
     if (int sig = machine().pending_signal) die_of_signal(sig);
     std::exit(final_status(program_status));
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 namespace pc {
 
@@ -43,6 +44,21 @@ void release_temp_name(int slot) {
 }
 
 }  // namespace
+
+std::string stamped_path(const std::string& dir, const std::string& program,
+                         const std::string& ext) {
+    char stamp[32];
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string path;
+    struct stat st;
+    for (int n = 1;; ++n) {
+        path = dir + "/" + program + "-" + stamp + "-" + std::to_string(n) + "." + ext;
+        if (lstat(path.c_str(), &st) != 0) return path;
+    }
+}
 
 void remove_unfinished_files() {
     for (TempSlot& slot : temp_slots)

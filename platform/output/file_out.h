@@ -49,6 +49,12 @@ class FileOut {
     int temp_slot_ = -1;  // where remove_unfinished_files() finds temp_
 };
 
+// DIR/PROGRAM-YYYYMMDD-HHMMSS-N.EXT at the local time now, N the first
+// number whose name is not taken, so that several in one second all keep
+// their own: the names the window gives its screenshots and recordings.
+std::string stamped_path(const std::string& dir, const std::string& program,
+                         const std::string& ext);
+
 // Removes the temporary files of every FileOut not yet committed; for a
 // process about to die of a signal (async-signal-safe).
 void remove_unfinished_files();

@@ -52,6 +52,15 @@ bool record_format(const std::string& path, RecordFormat& format, std::string& e
     return false;
 }
 
+const char* live_record_extension() {
+    std::string why;
+    for (RecordFormat f : {RecordFormat::Mp4, RecordFormat::Webm, RecordFormat::Mkv})
+        if (VideoRecorder::available(f, why))
+            for (const Extension& e : kExtensions)
+                if (e.format == f) return e.text;
+    return "gif";
+}
+
 std::unique_ptr<Recorder> make_recorder(const std::string& path, const RecordSettings& settings,
                                         std::string& error) {
     RecordFormat format;

@@ -73,6 +73,12 @@ struct RecordSettings {
 // with one line when it names none this build can write.
 bool record_format(const std::string& path, RecordFormat& format, std::string& error);
 
+// The extension of a recording the user starts while the program runs: a
+// video with its sound where this build can write one (.mp4, which plays
+// everywhere and costs the least per minute, else .webm, else .mkv), else
+// .gif.
+const char* live_record_extension();
+
 // The recorder for a file name, not yet started; null with one line when
 // the name or the settings are refused (an unknown extension, a scale out
 // of range, a video format this build or its libraries cannot write).

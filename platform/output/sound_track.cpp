@@ -55,19 +55,24 @@ void SoundTrack::add_tone(const Tone& t) {
 }
 
 void SoundTrack::set_input(std::vector<int16_t> samples, int channels, int rate) {
-    input_ = std::move(samples);
-    input_channels_ = std::max(channels, 1);
-    input_rate_ = rate > 0 ? rate : kRate;
-    input_.resize(input_.size() - input_.size() % size_t(input_channels_));
+    set_input(std::make_shared<const PcmSound>(PcmSound{std::move(samples), channels, rate}));
+}
+
+void SoundTrack::set_input(std::shared_ptr<const PcmSound> input) {
+    input_ = std::move(input);
+    input_channels_ = input_ ? std::max(input_->channels, 1) : 1;
+    input_rate_ = input_ && input_->rate > 0 ? input_->rate : kRate;
+    // A last frame cut short is left out.
+    input_frames_ = input_ ? int64_t(input_->samples.size()) / input_channels_ : 0;
 }
 
 // One side of the input at output sample n: between the input's samples
 // before and after n's moment, by how far it lies between them.
 int SoundTrack::input_at(int64_t n, int side) const {
-    int64_t frames = int64_t(input_.size()) / input_channels_;
+    int64_t frames = input_frames_;
     int channel = std::min(side, input_channels_ - 1);
     auto at = [&](int64_t i) {
-        return i < frames ? int(input_[size_t(i * input_channels_ + channel)]) : 0;
+        return i < frames ? int(input_->samples[size_t(i * input_channels_ + channel)]) : 0;
     };
     if (input_rate_ == kRate) return at(n);
     int64_t pos = n * input_rate_;
@@ -109,7 +114,7 @@ void SoundTrack::render(int64_t first, int64_t frames, int16_t* out) const {
     size_t from = size_t(std::partition_point(tones_.begin(), tones_.end(),
                                               [&](const Span& s) { return s.end_s <= t_first; }) -
                          tones_.begin());
-    bool input = !input_.empty();
+    bool input = has_input();
     for (int64_t k = 0; k < frames; ++k) {
         int64_t n = first + k;
         double t0 = double(n) / kRate, t1 = double(n + 1) / kRate;

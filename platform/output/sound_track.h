@@ -18,11 +18,20 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/devices/speaker.h"
 
 namespace pc {
+
+// Sound as a file holds it: interleaved 16-bit samples of `channels`
+// channels at `rate` Hz.
+struct PcmSound {
+    std::vector<int16_t> samples;
+    int channels = 1;
+    int rate = 44100;
+};
 
 class SoundTrack {
   public:
@@ -45,7 +54,9 @@ class SoundTrack {
     // heard on both sides, channels past the second are left out; another
     // rate is resampled, linearly, between neighbouring samples).
     void set_input(std::vector<int16_t> samples, int channels, int rate);
-    bool has_input() const { return !input_.empty(); }
+    // The same, shared with whoever else plays it (a live host).
+    void set_input(std::shared_ptr<const PcmSound> input);
+    bool has_input() const { return input_frames_ > 0; }
 
     // Samples [first, first + frames) as interleaved stereo pairs.
     void render(int64_t first, int64_t frames, int16_t* out) const;
@@ -65,7 +76,8 @@ class SoundTrack {
     int input_at(int64_t n, int side) const;
 
     std::vector<Span> tones_;  // in order of start, not overlapping
-    std::vector<int16_t> input_;
+    std::shared_ptr<const PcmSound> input_;
+    int64_t input_frames_ = 0;
     int input_channels_ = 1, input_rate_ = kRate;
 };
 

@@ -49,9 +49,9 @@ TEST(Outputs, EachFailedWriteIsOneLineNamingTheFileAndStatus74) {
     const std::vector<std::string> fw = {"fireworks", "--input=t800 key Esc", "--snap=t300"};
     const std::vector<Case> cases = {
         {"recording to a full disk",
-         {"sandfall", "--record=/dev/full", "--input=t5000 key Esc"},
-         "/dev/full",
-         None,
+         {"sandfall", "--record=full.gif", "--input=t5000 key Esc"},
+         "full.gif",
+         Full,
          "No space left on device",
          74},
         {"snapshot dump", fw, "snap-t300.vga", Full, "No space left on device", 74},

@@ -109,7 +109,8 @@ TEST(ProgramData, HelpListsTheMachinesOptionsInOneColumn) {
         size_t column = std::string::npos;
         for (size_t i = 3; i < out.size(); ++i) {
             const std::string& line = out[i];
-            size_t head_end = line.rfind("  --", 0) == 0 ? line.find(' ', 2) : 0;
+            // A head ("--window, -window") holds single blanks only.
+            size_t head_end = line.rfind("  --", 0) == 0 ? line.find("  ", 2) : 0;
             size_t at = line.find_first_not_of(' ', head_end);
             if (column == std::string::npos) column = at;
             EXPECT_EQ(at, column) << p << ": " << line;

@@ -45,7 +45,7 @@ for p in "${programs[@]}"; do
         fail "$p: Name is not the settings page's label"
     first="$(xmllint --xpath 'string(/screensaver/_description)' "$page" | sed '/./,$!d' | sed '/^$/q' | tr '\n' ' ' | sed 's/ *$//')"
     [[ "$(key "$entry" Comment)" == "$first" ]] || fail "$p: Comment \"$(key "$entry" Comment)\" is not \"$first\""
-    [[ "$(key "$entry" Exec)" == "$prefix/libexec/xscreensaver/mode13-$p" ]] || fail "$p: Exec=$(key "$entry" Exec)"
+    [[ "$(key "$entry" Exec)" == "$prefix/libexec/xscreensaver/mode13-$p --root" ]] || fail "$p: Exec=$(key "$entry" Exec)"
     [[ -x "$(key "$entry" TryExec)" ]] || fail "$p: TryExec=$(key "$entry" TryExec) is no program"
     [[ "$(key "$entry" Categories) $(key "$entry" OnlyShowIn)" == "Screensaver; MATE;" ]] ||
         fail "$p: not listed as the screen saver's hacks are"

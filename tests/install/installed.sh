@@ -135,7 +135,7 @@ grep -q "Fireworks: 5 / Particles: 90" "$tmp/out" || fail "the packaged firework
 glowbugs_finds_its_font "$tmp/root/usr" "unpacked package"
 # The desktop entries name the programs where the package puts them.
 for p in "${programs[@]}"; do
-    grep -qx "Exec=/usr/libexec/xscreensaver/mode13-$p" "$tmp/root/usr/share/applications/screensavers/mode13-$p.desktop" ||
+    grep -qx "Exec=/usr/libexec/xscreensaver/mode13-$p --root" "$tmp/root/usr/share/applications/screensavers/mode13-$p.desktop" ||
         fail "the packaged entry of $p: $(grep Exec "$tmp/root/usr/share/applications/screensavers/mode13-$p.desktop")"
 done
 echo "$(basename "$deb"): $(grep -c '^-' "$tmp/list") files; unpacked, fireworks and glowbugs run"

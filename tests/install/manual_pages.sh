@@ -86,10 +86,11 @@ for p in "" "${programs[@]}"; do
             has "$effect" || fail "$name lacks the key effect \"$effect\" of ${k#"$root/"}"
         done < <(effects "$k")
     done
-    # Every machine option of --help, with its value's name.
+    # Every machine option of --help, with its value's name (the head up to
+    # a comma: its single-dash form follows).
     while read -r option; do
         grep -qxF -- "$option" "$tmp/page" || fail "$name lacks the option $option"
-    done < <(printf '%s\n' "$help" | awk '/^  --/ { print $1 }')
+    done < <(printf '%s\n' "$help" | awk '/^  --/ { sub(/,$/, "", $1); print $1 }')
     printf '%s\n' "$help" >"$tmp/help"
     words=0
     while read -r word; do

@@ -34,32 +34,17 @@ programs=(worms fireworks sandfall crosswarp bounce3d glowbugs cinders snow pudd
 
 x() { xmllint --xpath "$1" "$page"; }
 
-# The screen saver's own options, which the programs are about to take
-# (-fps, -root, -window, -window-id ID, also with two dashes where they are
-# not the machine's already): a page may give them now, and until the
-# programs take them they are left out of the command lines run here. Once
-# they do, remove this list and its use in run.
-known_to_come=(-fps --fps -root --root -window -window-id)
-coming() {
-    local w
-    for w in "${known_to_come[@]}"; do [[ "$1" == "$w" ]] && return 0; done
-    return 1
-}
-
 # run PROGRAM WORDS...: the program with the words a page made, headless.
+# The page's fixed words (<command arg>) come first, as the screen saver
+# puts them.
 run() {
-    local p="$1" w skip="" words=()
+    local p="$1" i w commands=()
     shift
-    for w in "$@"; do
-        if [[ -n "$skip" ]]; then skip=""; continue; fi
-        if coming "$w"; then
-            [[ "$w" == -window-id ]] && skip=yes
-            continue
-        fi
-        words+=("$w")
+    for i in $(seq "$(x 'count(//command)')"); do
+        read -ra w <<<"$(x "string((//command)[$i]/@arg)")"
+        commands+=("${w[@]}")
     done
-    set -- ${words[@]+"${words[@]}"}
-    "$bin/$p" "$@" --headless --input="t300 key Esc" --out="$tmp/out" >"$tmp/stdout" 2>"$tmp/stderr" </dev/null
+    "$bin/$p" ${commands[@]+"${commands[@]}"} "$@" --headless --input="t300 key Esc" --out="$tmp/out" >"$tmp/stdout" 2>"$tmp/stderr" </dev/null
     local status=$?
     [[ $status -eq 0 ]] || fail "$p $* ended with status $status: $(cat "$tmp/stderr")"
 }
@@ -127,11 +112,12 @@ controls_of_page() {
                     out+=" | $(attr "/screensaver/*[$i]/option[$j]/@_label") = $(attr "/screensaver/*[$i]/option[$j]/@arg-set")"
                 done
                 echo "$out" ;;
+            command) ;;  # the fixed words every command line of the page starts with
             *) echo "$kind $id" ;;
         esac
     done
 }
-frame_rate="boolean showfps | Show frame rate | -fps"
+frame_rate="boolean showfps | Show frame rate | --fps"
 machine_controls=("number speed | Speed of the machine | --speed=% | 0.25..4.0 | 1.0"
     "select fit | The picture at 4:3, its rows even = <none> | The picture in whole multiples = --fit=integer | The picture stretched over the screen = --fit=stretch")
 

@@ -12,6 +12,10 @@
 #   wait_for WANT COMMAND...   wait until the command prints WANT
 #   host_await_window TITLE    print the id of the first window called TITLE
 #                              once it is there (empty after 10 s)
+#   host_await_file FILE PID   wait until FILE is written (10 s), failing when
+#                              process PID ends first or it never is
+#   host_await_exit VAR        wait until the process whose id VAR holds has
+#                              ended (5 s) and reap it: $status, VAR emptied
 
 # The tests read terminals' UTF-8 text (box drawing, half blocks) and count
 # its characters: they need a UTF-8 locale whatever the caller has.
@@ -77,16 +81,32 @@ host_end_on_exit() {
 # display number no other server holds, picked at random so that two test
 # runs at once rarely reach for the same one, and exports DISPLAY.
 host_start_xvfb() {
-    local disp="" n
-    for _ in $(seq 50); do
-        n=$((90 + RANDOM % 100))
-        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
+    local disp n
+    for _ in $(seq 5); do
+        disp=""
+        for _ in $(seq 50); do
+            n=$((90 + RANDOM % 100))
+            if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
+        done
+        [[ -n "$disp" ]] || fail "no free X display number"
+        Xvfb ":$disp" -screen 0 "$1" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+        host_xvfb=$!
+        for _ in $(seq 100); do
+            [[ -e /tmp/.X11-unix/X$disp ]] && break
+            kill -0 "$host_xvfb" 2>/dev/null || break
+            sleep 0.05
+        done
+        # Another run that took the same number a moment before has the
+        # display: ours has ended then, and another number is tried.
+        sleep 0.1
+        if kill -0 "$host_xvfb" 2>/dev/null && [[ -e /tmp/.X11-unix/X$disp ]]; then
+            export DISPLAY=":$disp"
+            return 0
+        fi
+        wait "$host_xvfb" 2>/dev/null
+        host_xvfb=""
     done
-    [[ -n "$disp" ]] || fail "no free X display number"
-    Xvfb ":$disp" -screen 0 "$1" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-    host_xvfb=$!
-    for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$disp ]] && break; sleep 0.05; done
-    export DISPLAY=":$disp"
+    fail "Xvfb did not start: $(tail -1 "$tmp/xvfb.log")"
 }
 
 # A tmux server of the test's own (socket $sock), killed on exit.
@@ -127,4 +147,28 @@ host_await_window() {
         sleep 0.1
     done
     printf '%s' "$id"
+}
+
+# Waits until FILE is there and not empty, 50 ms apart for 10 s; fails when
+# the process PID (the one that writes it) ends first, or after the time.
+host_await_file() {
+    local file="$1" pid="$2"
+    for _ in $(seq 200); do
+        [[ -s "$file" ]] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before it wrote $(basename "$file")"
+        sleep 0.05
+    done
+    fail "no $(basename "$file") after 10 s"
+}
+
+# Waits until the process whose id the variable VAR holds has ended, 50 ms
+# apart for 5 s (failing after that), reaps it into $status and empties VAR,
+# so that the cleanup leaves it be.
+host_await_exit() {
+    local var="$1"
+    for _ in $(seq 100); do kill -0 "${!var}" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "${!var}" 2>/dev/null && fail "process ${!var} did not end"
+    wait "${!var}"
+    status=$?
+    printf -v "$var" '%s' ""
 }

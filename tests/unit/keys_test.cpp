@@ -28,9 +28,9 @@ std::string show(const pc::keys::Translation& t) {
 }
 
 TEST(KeyRules, EachPressForAHostWithAndWithoutTheMachineKeys) {
-    constexpr pc::keys::MachineKeys kAll{true, true, true}, kNone{};
+    constexpr pc::keys::MachineKeys kAll{true, true, true, true}, kNone{};
     auto press = [](pc::keys::PcKey key, char32_t label, char32_t text, bool ctrl, bool alt,
-                    bool repeat = false) {
+                    bool repeat = false, bool shift = false) {
         pc::keys::KeyPress p;
         p.key = key;
         p.label = label;
@@ -38,6 +38,7 @@ TEST(KeyRules, EachPressForAHostWithAndWithoutTheMachineKeys) {
         p.ctrl = ctrl;
         p.alt = alt;
         p.repeat = repeat;
+        p.shift = shift;
         return p;
     };
     struct Case {
@@ -55,6 +56,14 @@ TEST(KeyRules, EachPressForAHostWithAndWithoutTheMachineKeys) {
          {Action::Key, 0x1C0D},
          {Action::Key, 0x1C0D}},
         {"F12", press(bk::kF12, 0, 0, false, false), {Action::Screenshot}, {Action::Key, 0x8600}},
+        {"Shift+F12",
+         press(bk::kF12, 0, 0, false, false, false, true),
+         {Action::Record},
+         {Action::Key, 0x8600}},
+        {"Shift+F12 held",
+         press(bk::kF12, 0, 0, false, false, true, true),
+         {Action::None},
+         {Action::Key, 0x8600}},
         {"Pause", press(pc::keys::kPause, 0, 0, false, false), {Action::Pause}, {Action::None}},
         {"F1 is the machine's to see",
          press(bk::function_key(1), 0, 0, false, false),
@@ -136,6 +145,8 @@ TEST(WindowKeys, KeyDownEventsThroughTheTable) {
         {SDLK_F11, 0, true, {Action::None}},
         {SDLK_RETURN, KMOD_LALT, false, {Action::FullScreen}},
         {SDLK_F12, 0, false, {Action::Screenshot}},
+        {SDLK_F12, KMOD_LSHIFT, false, {Action::Record}},
+        {SDLK_F12, KMOD_RSHIFT, true, {Action::None}},
         {SDLK_PAUSE, 0, false, {Action::Pause}},
         {SDLK_PAUSE, 0, true, {Action::None}},
         {SDLK_a, KMOD_LCTRL, false, {Action::Key, 1}},

@@ -189,6 +189,71 @@ TEST(Options, NamedArguments) {
     }
 }
 
+// The screen saver's options in the machine's rows, single-dash and
+// double-dash alike, and the single-dash words each program keeps: its
+// negative numbers, and glowbugs' and cinders' "-?..." usage switch; any
+// other such word is refused.
+TEST(Options, ScreenSaverOptionsAndEachProgramsDashWords) {
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        const char* says;  // the error's beginning, "" for none
+        std::vector<std::string> program_args = {};
+        pc::BackendKind backend = pc::BackendKind::Auto;
+        bool root = false, fps = false;
+        const char* window_id = "";
+    } cases[] = {
+        {"fireworks", {"-root", "3"}, "", {"3"}, pc::BackendKind::Window, true},
+        {"fireworks", {"--root"}, "", {}, pc::BackendKind::Window, true},
+        {"fireworks", {"-root", "--term"}, "", {}, pc::BackendKind::Term, true},
+        {"fireworks", {"-window"}, "", {}, pc::BackendKind::Window},
+        {"fireworks", {"-fps", "--fps"}, "", {}, pc::BackendKind::Auto, false, true},
+        {"fireworks",
+         {"-window-id", "0x10", "-5"},
+         "",
+         {"-5"},
+         pc::BackendKind::Auto,
+         false,
+         false,
+         "0x10"},
+        {"fireworks", {"-window-id=77"}, "", {}, pc::BackendKind::Auto, false, false, "77"},
+        {"fireworks", {"-window-id", "-fps"}, "option -window-id needs XID: -window-id"},
+        {"fireworks", {"-root=1"}, "option -root takes no value: -root=1"},
+        {"fireworks", {"-x"}, "unknown option -x (try --help)"},
+        {"fireworks", {"-delay", "5"}, "unknown option -delay (try --help)"},
+        {"fireworks", {"-?"}, "unknown option -? (try --help)"},
+        {"fireworks", {"-5x"}, "unknown option -5x (try --help)"},
+        {"fireworks", {"-3", "-", "/?", "/S", "+4"}, "", {"-3", "-", "/?", "/S", "+4"}},
+        {"bounce3d", {"-1", "-70"}, "", {"-1", "-70"}},
+        {"snow", {"-5", "-2"}, "", {"-5", "-2"}},
+        {"snow", {"-s"}, "unknown option -s (try --help)"},
+        {"puddle", {"-5", "/S"}, "", {"-5", "/S"}},
+        {"glowbugs", {"-?", "-?x", "-5", "-"}, "", {"-?", "-?x", "-5", "-"}},
+        {"glowbugs", {"-x"}, "unknown option -x (try --help)"},
+        {"cinders", {"-?"}, "", {"-?"}},
+        {"worms", {"-5"}, "unknown option -5 (try --help)"},
+        {"voidglide", {"-?"}, "unknown option -? (try --help)"},
+        {"crosswarp", {"/?", "7"}, "", {"/?", "7"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::string name = c.program;
+        std::vector<char*> argv{name.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        pc::Options o;
+        auto r = pc::parse_program_options(c.program, int(argv.size()), argv.data(), o);
+        SCOPED_TRACE(c.program + " " + c.args[0]);
+        EXPECT_EQ(r.ok, *c.says == 0) << r.error;
+        EXPECT_EQ(r.error.rfind(c.says, 0), 0u) << r.error;
+        if (!r.ok) continue;
+        EXPECT_EQ(r.program_args, c.program_args);
+        EXPECT_EQ(o.backend, c.backend);
+        EXPECT_EQ(o.root, c.root);
+        EXPECT_EQ(o.fps, c.fps);
+        EXPECT_EQ(o.window_id, c.window_id);
+    }
+}
+
 // The one reader of numbers, for the options, the moments, the events and
 // the sine of --audio-in: the whole text, finite, within its range.
 TEST(Options, OneNumberReader) {
@@ -228,12 +293,31 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-// Where the help text of a line begins: after its head ("  --scale=N") and
-// the blanks after it; for a line that goes on from the one above, after
-// its blanks.
+// Where the head of a line ends ("  --scale=N", "  --fps, -fps": single
+// blanks only), 0 for a line that goes on from the one above.
+size_t head_end(const std::string& line) {
+    return line.rfind("  --", 0) == 0 ? line.find("  ", 2) : 0;
+}
+
+// Where the help text of a line begins: after its head and the blanks
+// after it; for a line that goes on from the one above, after its blanks.
 size_t text_column(const std::string& line) {
-    size_t at = line.rfind("  --", 0) == 0 ? line.find(' ', 2) : 0;
-    return line.find_first_not_of(' ', at);
+    return line.find_first_not_of(' ', head_end(line));
+}
+
+// A row's head as --help writes it: "--scale=N", "--speed=X|max",
+// "--fps, -fps", "--window-id=XID, -window-id XID".
+std::string head_of(const pc::OptionRow& row) {
+    std::string value;
+    if (row.kind != pc::OptionKind::Flag) value = std::string(row.value);
+    if (!row.word.empty()) value += "|" + std::string(row.word);
+    std::string head = "  " + std::string(row.name);
+    if (row.kind == pc::OptionKind::Named) head += "NAME";
+    if (!value.empty()) head += "=" + value;
+    if (!row.alias.empty())
+        head += ", " + std::string(row.alias) +
+                (value.empty() ? "" : (row.next_word ? " " : "=") + value);
+    return head + " ";
 }
 
 // --help from the rows: each option once with its value's name, every line
@@ -247,15 +331,11 @@ TEST(Options, HelpListsEveryRowInOneColumn) {
     size_t widest = 0;
     for (const std::string& line : body) {
         EXPECT_LE(line.size(), 80u) << line;
-        if (line.rfind("  --", 0) == 0) widest = std::max(widest, line.find(' ', 2));
+        widest = std::max(widest, head_end(line));
     }
     for (const std::string& line : body) EXPECT_EQ(text_column(line), widest + 2) << line;
     for (const pc::OptionRow& row : pc::machine_options()) {
-        std::string head = "  " + std::string(row.name);
-        if (row.kind == pc::OptionKind::Named) head += "NAME";
-        if (row.kind != pc::OptionKind::Flag) head += "=" + std::string(row.value);
-        if (!row.word.empty()) head += "|" + std::string(row.word);
-        head += " ";
+        std::string head = head_of(row);
         auto at = std::find_if(body.begin(), body.end(),
                                [&](const std::string& l) { return l.rfind(head, 0) == 0; });
         ASSERT_NE(at, body.end()) << head;

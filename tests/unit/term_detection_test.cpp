@@ -37,6 +37,9 @@ TEST(TermAnswers, ParsedFromWhatTheTerminalSays) {
         // The graphics answer ending in BEL; an answer after a sequence cut short.
         {"\x1b_Gi=31;OK\x07\x1b[?62c", true, true, false, 0, 0, 0, 0, ""},
         {"\x1b[1\x1b[?62;4c", true, false, true, 0, 0, 0, 0, "\x1b[1"},
+        // The graphics answer cut short by the next answer: nothing known
+        // of it, and nothing of it left to be typed.
+        {"\x1b_Gi=31;OK\x1b[6;18;9t\x1b[?62;4c", true, false, true, 9, 18, 0, 0, ""},
         // Other string sequences and Esc with a key stay, whole.
         {"\x1b]11;rgb:0/0/0\x07\x1bx\x1b[?1c", true, false, false, 0, 0, 0, 0,
          "\x1b]11;rgb:0/0/0\x07\x1bx"},
@@ -152,6 +155,47 @@ TEST(TermAnswers, TheOptionForcingAKind) {
     EXPECT_EQ(o.term_picture, "auto") << "asked of the terminal unless forced";
 }
 
+TEST(TermAnswers, AnAnswerUnderWay) {
+    struct Case {
+        const char* input;
+        bool under_way;
+    };
+    const Case cases[] = {
+        {"", false},          {"abc", false},         {"\x1b[?62;4c", false},
+        {"x\x1b[?62;", true}, {"\x1b_Gi=31;O", true}, {"\x1b_Gi=31;OK\x1b", true},
+        {"\x1b", false},  // Esc alone is a key
+        {"\xc3", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pc::answer_under_way(c.input), c.under_way) << testing::PrintToString(c.input);
+}
+
+TEST(TermAnswers, SizesHeldToWhatAScreenCanBe) {
+    struct Case {
+        pc::TermGeometry given, held;
+    };
+    const Case cases[] = {
+        {{80, 24, 10, 20}, {80, 24, 10, 20}},
+        {{80, 24, 0, 0}, {80, 24, 0, 0}},
+        {{80, 24, 200000000, 200000000}, {80, 24, 102, 341}},
+        {{100, 30, 20000, 10000}, {100, 30, 81, 273}},
+        {{65535, 65535, 1, 1}, {2048, 2048, 1, 1}},
+        {{65535, 65535, 819, 819}, {2048, 2048, 4, 4}},
+        {{80, 24, 10, 0}, {80, 24, 0, 0}},
+        {{0, -3, 10, 20}, {1, 1, 10, 20}},
+    };
+    for (const Case& c : cases) {
+        pc::TermGeometry g = c.given;
+        pc::hold_to_screen(g);
+        EXPECT_EQ(g.cols, c.held.cols);
+        EXPECT_EQ(g.rows, c.held.rows);
+        EXPECT_EQ(g.cell_w, c.held.cell_w) << c.given.cols << " x " << c.given.cell_w;
+        EXPECT_EQ(g.cell_h, c.held.cell_h) << c.given.rows << " x " << c.given.cell_h;
+        EXPECT_LE(int64_t(g.cols) * g.cell_w, pc::kMaxScreenPixels);
+        EXPECT_LE(int64_t(g.rows) * g.cell_h, pc::kMaxScreenPixels);
+    }
+}
+
 double now_ms() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -188,6 +232,24 @@ TEST(TermAnswers, AskingATerminalThatAnswersAndOneThatDoesNot) {
     EXPECT_GE(spent, 140);
     EXPECT_LT(spent, 2000) << "the timeout was not kept";
     for (int fd : {sv[0], sv[1], sv2[0], sv2[1]}) close(fd);
+}
+
+TEST(TermAnswers, AskingATerminalThatAnswersWithoutEnd) {
+    // A terminal that sends a graphics answer with no end: the reading stops
+    // after a bounded amount, and what was read of it is left for the key
+    // decoder (which skips it).
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    std::string said = "\x1b_Gi=31;" + std::string(60000, 'A');
+    ASSERT_EQ(write(sv[1], said.data(), said.size()), ssize_t(said.size()));
+    std::string left;
+    pc::TermAnswers a = pc::ask_terminal(sv[0], sv[0], 5000, left);
+    EXPECT_FALSE(a.kitty_graphics);
+    EXPECT_FALSE(a.device_attributes);
+    EXPECT_LT(left.size(), size_t(8192));
+    EXPECT_EQ(left.substr(0, 3), "\x1b_G");
+    close(sv[0]);
+    close(sv[1]);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/hosts/term/input_decoder.h"
+#include "tests/support/term_answers.h"
 
 namespace {
 
@@ -81,6 +82,80 @@ TEST(TermInput, IncompleteInputWaitsForTheRest) {
     pc::decode_term_input(esc, false, ev);
     EXPECT_TRUE(ev.empty());
     EXPECT_EQ(esc, "\x1b");
+}
+
+TEST(TermInput, AnswersAreNeverKeys) {
+    // The terminal's answers, whole, cut short, or too long to hold, coming
+    // in reads of `chunk` bytes (the last with nothing after it for long
+    // enough to count as final): none is a key, and the keys around them
+    // still are.
+    const std::string huge_string = m13test::huge_graphics_answer(100000);
+    const std::string huge_csi = m13test::huge_attributes_answer(5000);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<uint16_t> keys;
+    };
+    const Case cases[] = {
+        {"graphics answer", "\x1b_Gi=31;OK\x1b\\q", {'q'}},
+        {"other strings", "\x1b]11;rgb:0/0/0\x07\x1bP1$r0m\x1b\\q", {'q'}},
+        {"graphics answer cut short by the next", "\x1b_Gi=31;OK\x1b[?62;4cq", {'q'}},
+        {"a terminator alone", "\x1b\\q", {'q'}},
+        {"graphics answer cut short for good", "q\x1b_Gi=31;OK", {'q'}},
+        {"attributes cut short for good", "q\x1b[?62;4", {'q'}},
+        {"a huge string", huge_string + "q", {'q'}},
+        {"a huge report", huge_csi + "q", {'q'}},
+        {"a huge string cut short by a key",
+         "\x1b_G" + std::string(1000, 'A') + "\x1b[Aq",
+         {0x4800, 'q'}},
+        {"Esc after a huge report cut short", "\x1b[?" + std::string(1000, '4') + "\x1b", {0x011B}},
+    };
+    for (const Case& c : cases) {
+        for (size_t chunk : {size_t(1), size_t(7), size_t(300), c.bytes.size()}) {
+            pc::TermInputState state;
+            std::string pending;
+            std::vector<TermEvent> ev;
+            for (size_t at = 0; at < c.bytes.size(); at += chunk) {
+                pending += c.bytes.substr(at, chunk);
+                pc::decode_term_input(pending, false, ev, state);
+                EXPECT_LE(pending.size(), pc::kHeldInputLimit) << c.what << ", chunk " << chunk;
+            }
+            pc::decode_term_input(pending, true, ev, state);
+            std::vector<uint16_t> keys;
+            for (auto& e : ev) keys.push_back(e.key);
+            EXPECT_EQ(keys, c.keys) << c.what << ", chunk " << chunk;
+        }
+    }
+}
+
+TEST(TermInput, TheRestOfACutAnswerIsSkippedUntilItEnds) {
+    // An answer cut short for good is dropped; if its rest comes after all,
+    // that is skipped to the answer's end, and what follows is keys again.
+    struct Case {
+        const char* what;
+        std::string start, rest;
+        std::vector<uint16_t> keys;
+    };
+    const Case cases[] = {
+        {"graphics answer", "\x1b_Gi=31;O", "K\x1b\\x", {'x'}},
+        {"graphics answer ending in BEL", "\x1b_Gi=31;O", "K\x07x", {'x'}},
+        {"attributes", "\x1b[?62;", "4;22cx", {'x'}},
+        {"cell size", "\x1b[6;2", "0;10tx", {'x'}},
+        {"a key ends the skipping", "\x1b_Gi=31;O", "\x1b[Ax", {0x4800, 'x'}},
+    };
+    for (const Case& c : cases) {
+        pc::TermInputState state;
+        std::string pending = c.start;
+        std::vector<TermEvent> ev;
+        pc::decode_term_input(pending, true, ev, state);
+        EXPECT_TRUE(ev.empty()) << c.what;
+        EXPECT_TRUE(pending.empty()) << c.what;
+        pending = c.rest;
+        pc::decode_term_input(pending, false, ev, state);
+        std::vector<uint16_t> keys;
+        for (auto& e : ev) keys.push_back(e.key);
+        EXPECT_EQ(keys, c.keys) << c.what;
+    }
 }
 
 TEST(TermInput, MouseReports) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fireworks as a screen saver's hack under Xvfb: given a window another
-# program made (--window-id, or XSCREENSAVER_WINDOW as the screen saver
-# sets it), it draws its sparks into that window and opens none of its own.
+# program made (--window-id, -window-id ID as the settings dialog's preview
+# gives it, or XSCREENSAVER_WINDOW as the screen saver sets it, also with
+# -root), it draws its sparks into that window and opens none of its own.
 set -u
 bin="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/host.sh" || exit 1
@@ -34,18 +35,29 @@ count_sparks() {
         +opaque magenta -colorspace gray -format '%[fx:mean*w*h]' info:)"
 }
 
-# $1: how the window is handed over ("option" or "environment").
+# $1: how the window is handed over ("option", "word", "environment" or
+# "root": the environment with -root).
 run_hack() {
-    local id
-    if [[ $1 == option ]]; then
-        id="$area"
+    local id="$area" decimal
+    decimal="$(printf '%d' "$area")"
+    case $1 in
+    option)
         SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 90 --window-id="$id" >"$tmp/out" 2>"$tmp/err" \
             </dev/null &
-    else
-        id="$(printf '%d' "$area")"
-        XSCREENSAVER_WINDOW="$id" SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 90 >"$tmp/out" \
+        ;;
+    word)
+        SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 -window-id "$id" 90 >"$tmp/out" 2>"$tmp/err" \
+            </dev/null &
+        ;;
+    environment)
+        XSCREENSAVER_WINDOW="$decimal" SDL_AUDIODRIVER=dummy "$bin/fireworks" 5 90 >"$tmp/out" \
             2>"$tmp/err" </dev/null &
-    fi
+        ;;
+    root)
+        XSCREENSAVER_WINDOW="$decimal" SDL_AUDIODRIVER=dummy "$bin/fireworks" -root 5 90 \
+            >"$tmp/out" 2>"$tmp/err" </dev/null &
+        ;;
+    esac
     prog=$!
     local ok=""
     for _ in $(seq 100); do
@@ -67,9 +79,13 @@ run_hack() {
     local status=$?
     prog=""
     [[ $status -eq 143 ]] || fail "$1: exit status $status after SIGTERM"
+    grep -q "Fireworks: 5 / Particles: 90" "$tmp/out" ||
+        fail "$1: fireworks did not get its own arguments: $(cat "$tmp/out")"
     xwininfo -id "$area" >/dev/null 2>&1 || fail "$1: the host window is gone"
 }
 
 run_hack option
+run_hack word
 run_hack environment
+run_hack root
 echo "PASS"

@@ -116,9 +116,12 @@ SDL_AudioSpec capture_format() {
 std::unique_ptr<SoundInput> SdlSoundDevices::capture(const std::string& name) {
     auto capture = std::make_unique<Capture>(name);
     std::string error;
-    if (!capture->open(error))
+    if (!capture->open(error)) {
         warn("no " + capture->what() + " (" + error + "); the sound card hears silence" +
              (name.empty() ? "" : " (--audio-in=list names the devices)"));
+        // A screen saver's user never sees standard error: the picture says it.
+        show_notice(kNoSoundInputNotice);
+    }
     return capture;
 }
 

@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/hosts/sound/server_sources.h"
+
 namespace pc {
 
 namespace {
@@ -88,6 +90,7 @@ bool sdl_audio_start(std::string& error) {
     if (!s.tried) {
         s.tried = true;
         silence_alsa();
+        shun_silent_sound_server();
         s.ok = sdl_audio_quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
         if (!s.ok) s.error = SDL_GetError();
     }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/devices/dsp_card.h"
+#include "platform/output/sound_track.h"
 
 namespace pc {
 
@@ -37,6 +38,10 @@ struct SoundSource {
     // A file's samples at the card's rate, as the check loaded them (the
     // page, which decodes files itself, leaves them empty).
     std::vector<uint8_t> samples;
+    // The same file as it sounds (16-bit at its own rate and channels),
+    // loaded with them: the run's sound track plays it aloud, and so does a
+    // live host through its speakers (null where nothing was loaded).
+    std::shared_ptr<const PcmSound> sound;
 };
 
 // Reads an --audio-in value; false (with a one-line reason) when it is
@@ -68,6 +73,9 @@ class SoundDevices {
   protected:
     ~SoundDevices() = default;
 };
+
+// What the picture says for a while when no capture device can be opened.
+inline constexpr const char* kNoSoundInputNotice = "no sound input: nothing to follow";
 
 // The input for a checked source: silence, the sine and a file's samples
 // alike in every host; capture devices and a file the user hears through

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,19 @@ const char kTermQueries[] =
 const char kTermQueriesPlain[] = "\x1b[16t\x1b[14t\x1b[c";
 
 namespace {
+
+// An answer begun within the wait gets this much more time (ms) to end.
+constexpr int kAnswerEndMs = 200;
+// All the answers together are never longer than this (bytes): what comes
+// beyond is no answer to read, and is left to the key decoder to skip.
+constexpr size_t kAnswersLimit = 4096;
+
+// The graphics answer to the query of id 31, cut short by the next answer:
+// nothing is known from it.
+bool cut_graphics_answer(const EscapeToken& t, std::string_view input, size_t at) {
+    return t.kind == EscapeToken::EscByte && t.ch == '_' && t.cut > 2 &&
+           input.substr(at + 2, 5) == "Gi=31";
+}
 
 // Takes in what one token says; false when it is no answer to the queries.
 bool take_answer(const EscapeToken& t, TermAnswers& a, std::vector<int>& p) {
@@ -80,6 +94,10 @@ bool parse_term_answers(std::string& input, TermAnswers& a) {
     while (i < input.size()) {
         EscapeToken t = scan_escape(input, i);
         if (!t.complete) break;  // the rest may be an answer still arriving
+        if (cut_graphics_answer(t, input, i)) {
+            i += t.cut;
+            continue;
+        }
         if (take_answer(t, a, p))
             done |= t.final == 'c';
         else
@@ -88,6 +106,26 @@ bool parse_term_answers(std::string& input, TermAnswers& a) {
     }
     input = rest + input.substr(i);
     return done;
+}
+
+bool answer_under_way(const std::string& input) {
+    for (size_t i = 0; i < input.size();) {
+        EscapeToken t = scan_escape(input, i);
+        if (!t.complete) return t.kind == EscapeToken::Csi || t.kind == EscapeToken::String;
+        i += t.length;
+    }
+    return false;
+}
+
+void hold_to_screen(TermGeometry& g) {
+    g.cols = std::clamp(g.cols, 1, kMaxScreenCells);
+    g.rows = std::clamp(g.rows, 1, kMaxScreenCells);
+    if (g.cell_w <= 0 || g.cell_h <= 0) {
+        g.cell_w = g.cell_h = 0;
+        return;
+    }
+    g.cell_w = std::min(g.cell_w, std::max(1, kMaxScreenPixels / g.cols));
+    g.cell_h = std::min(g.cell_h, std::max(1, kMaxScreenPixels / g.rows));
 }
 
 void answers_cell_size(const TermAnswers& a, int cols, int rows, int& cell_w, int& cell_h) {
@@ -124,15 +162,17 @@ TermAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& lef
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     std::string got;
-    for (;;) {
+    while (got.size() <= kAnswersLimit) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         int spent =
             int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
-        if (spent >= timeout_ms) break;
+        // An answer begun in time is read whole, if it ends soon.
+        int limit = timeout_ms + (answer_under_way(got) ? kAnswerEndMs : 0);
+        if (spent >= limit) break;
         pollfd p{in_fd, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms - spent) <= 0) continue;
-        char buf[256];
+        if (poll(&p, 1, limit - spent) <= 0) continue;
+        char buf[1024];
         ssize_t n = read(in_fd, buf, sizeof buf);
         if (n <= 0) break;
         got.append(buf, size_t(n));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/hosts/term/picture_encoder.h"
 #include "platform/hosts/term/picture_kind.h"
 
 namespace pc {
@@ -35,9 +36,16 @@ extern const char kTermQueriesPlain[];
 // device attributes, the last answer, have come.
 bool parse_term_answers(std::string& input, TermAnswers& answers);
 
+// The input ends inside an escape sequence that may be an answer still
+// arriving.
+bool answer_under_way(const std::string& input);
+
 // Sends the queries to the terminal (in_fd, out_fd: in raw mode) and reads
-// the answers until the device attributes come or timeout_ms pass. Bytes
-// that were no answer are appended to `leftover`.
+// the answers until the device attributes come or timeout_ms pass; an
+// answer under way then gets a little longer to end, and no more is read
+// than the answers can take up. Bytes that were no answer (keys typed
+// meanwhile, the start of an answer too late or too long) are appended to
+// `leftover`, for the key decoder, which never takes an answer as keys.
 TermAnswers ask_terminal(int in_fd, int out_fd, int timeout_ms, std::string& leftover,
                          const char* queries = kTermQueries);
 
@@ -51,5 +59,13 @@ PictureKind choose_picture_kind(PictureKind forced, const TermAnswers& answers,
 // The cell size from the answers, or from the window's pixel size over its
 // cells; 0 where unknown.
 void answers_cell_size(const TermAnswers& a, int cols, int rows, int& cell_w, int& cell_h);
+
+// What a screen can be: a text area of at most 8192 pixels each way (an 8K
+// screen is 7680 x 4320) and 2048 cells each way. Sizes from the terminal,
+// its answers or the kernel, are held to these, the cell size to what
+// leaves the text area inside them.
+constexpr int kMaxScreenPixels = 8192;
+constexpr int kMaxScreenCells = 2048;
+void hold_to_screen(TermGeometry& g);
 
 }  // namespace pc

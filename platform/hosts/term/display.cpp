@@ -40,17 +40,18 @@ class TermDisplay : public Display {
         have_mouse_pos_ = false;
         held_buttons_ = 0;
         shown_ = false;
-        choose_kind();
+        chosen_ = false;
         return true;
     }
 
     void close() override {
-        // The last frame out, then its images removed.
-        output_.drain();
+        // The last frame out while the terminal takes it, then the picture
+        // taken off with its images and modes.
+        while (!output_.flush() && tty::wait_writable()) {
+        }
         std::string bye;
         if (encoder_) encoder_->remove(bye);
-        tty::set_picture_removal({});
-        tty::write(bye);
+        tty::set_picture_removal(bye);
         tty::picture_off();
     }
 
@@ -58,10 +59,23 @@ class TermDisplay : public Display {
 
     void present(const Frame& frame) override {
         if (!tty::picture_shown()) return;
+        // The terminal is asked once the picture is on it: from the
+        // background the answers would land in the shell's input.
+        if (!chosen_) choose_kind();
         if (tty::take_redraw()) {
+            // What a stop cut off of the last frame is not sent: the
+            // terminal ended it at the stop, and the frame is drawn anew.
+            output_ = TermOutput{tty::picture_fd()};
             encoder_->invalidate();
             shown_ = false;
         }
+        // A terminal still taking the last frame gets no new one: this one
+        // is dropped, and the next refresh tries again.
+        if (!output_.flush()) return;
+        double wall = wall_seconds();
+        if (shown_ && wall - last_frame_s_ < kMinFrameGap) return;
+        // Fitted again to a new size when a frame may go out: a storm of
+        // resizes costs at most one fitting a frame.
         if (tty::take_resized()) {
             TermGeometry g = geometry();
             if (g.cols != geometry_.cols || g.rows != geometry_.rows ||
@@ -71,12 +85,7 @@ class TermDisplay : public Display {
                 shown_ = false;
             }
         }
-        // A terminal still taking the last frame gets no new one: this one
-        // is dropped, and the next refresh tries again.
-        if (!output_.flush()) return;
         if (shown_ && frame.serial == shown_serial_) return;
-        double wall = wall_seconds();
-        if (shown_ && wall - last_frame_s_ < kMinFrameGap) return;
         shown_ = true;
         shown_serial_ = frame.serial;
         last_frame_s_ = wall;
@@ -116,6 +125,7 @@ class TermDisplay : public Display {
         PictureKind k = choose_picture_kind(forced_, answers_, g.cell_w > 0 && g.cell_h > 0);
         if (!encoder_ || encoder_->kind() != k) encoder_ = make_picture_encoder(k, truecolor_);
         geometry_ = TermGeometry{0, 0, 0, 0};
+        chosen_ = true;
     }
 
     // The terminal's size in cells and pixels: the pixels from the kernel
@@ -129,6 +139,7 @@ class TermDisplay : public Display {
         g.graphic_h = answers_.graphic_h;
         g.private_registers = answers_.private_registers;
         g.kitty_frames = answers_.kitty_frames;
+        hold_to_screen(g);
         return g;
     }
 
@@ -162,10 +173,11 @@ class TermDisplay : public Display {
     bool truecolor_ = false;
     PictureKind forced_ = PictureKind::Auto;
     bool asked_ = false;
+    bool chosen_ = false;  // the picture's kind for this time on the terminal
     TermAnswers answers_;
     std::unique_ptr<PictureEncoder> encoder_;
     TermGeometry geometry_;
-    TermOutput output_{STDOUT_FILENO};
+    TermOutput output_{tty::picture_fd()};
     std::string out_;
     std::vector<TermEvent> events_;
     bool shown_ = false;

@@ -87,7 +87,6 @@ EscapeToken scan_escape(std::string_view b, size_t at, size_t limit) {
             t.length = n - at;
             return t;
         }
-        // Cut short by an Esc that is no terminator: no string at all.
         if (b[j] == kBel || b[j + 1] == '\\') {
             t.kind = EscapeToken::String;
             t.intro = intro;
@@ -95,6 +94,9 @@ EscapeToken scan_escape(std::string_view b, size_t at, size_t limit) {
             t.length = j - at + (b[j] == kBel ? 1 : 2);
             return t;
         }
+        // Cut short by an Esc that is no terminator: no string at all, but
+        // the caller may know what a cut one means.
+        t.cut = j - at;
     }
     t.kind = EscapeToken::EscByte;
     t.ch = uint8_t(intro);

@@ -31,6 +31,10 @@ struct EscapeToken {
     char prefix = 0;          // Csi: a private marker ('<', '=', '>', '?') before the numbers
     char final = 0;           // Csi, Ss3: the final byte
     std::string_view params;  // Csi: the bytes between prefix and final; String: the body
+    // EscByte of a string's introducer ('_', 'P', ']') cut short by an Esc
+    // that is no terminator: the bytes up to that Esc (the intro and the
+    // body so far); 0 otherwise.
+    size_t cut = 0;
 };
 
 // No bound on a CSI sequence's length.

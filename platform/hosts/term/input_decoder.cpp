@@ -121,13 +121,63 @@ size_t csi_key(const std::string& b, size_t at, const EscapeToken& t, std::vecto
     return t.length;
 }
 
+// Skips what is left of an answer from b[i]: a CSI sequence's parameter
+// bytes to its final byte, a string to its terminator (ST or BEL). Returns
+// where the input goes on; the skipping ends at the answer's end or at any
+// byte that cannot be part of it (an Esc that starts something else). A
+// trailing Esc is held (it may be the start of ST) unless `final`.
+size_t skip_answer(const std::string& b, size_t i, bool final, TermInputState& state) {
+    const size_t n = b.size();
+    if (state.skipping == TermInputState::Csi) {
+        for (; i < n; ++i) {
+            uint8_t c = uint8_t(b[i]);
+            if (c >= 0x20 && c <= 0x3F) continue;
+            state.skipping = TermInputState::Nothing;
+            return c >= 0x40 && c <= 0x7E ? i + 1 : i;
+        }
+        return i;
+    }
+    for (; i < n; ++i) {
+        if (b[i] == '\x07') {
+            state.skipping = TermInputState::Nothing;
+            return i + 1;
+        }
+        if (b[i] != '\x1b') continue;
+        if (i + 1 >= n && !final) return i;
+        state.skipping = TermInputState::Nothing;
+        return i + 1 < n && b[i + 1] == '\\' ? i + 2 : i;
+    }
+    return i;
+}
+
 }  // namespace
 
 void decode_term_input(std::string& b, bool final, std::vector<TermEvent>& out) {
+    TermInputState state;
+    decode_term_input(b, final, out, state);
+}
+
+void decode_term_input(std::string& b, bool final, std::vector<TermEvent>& out,
+                       TermInputState& state) {
     size_t i = 0;
     while (i < b.size()) {
+        if (state.skipping != TermInputState::Nothing) {
+            size_t next = skip_answer(b, i, final, state);
+            if (next == i && state.skipping != TermInputState::Nothing) break;  // an Esc held
+            i = next;
+            continue;
+        }
         EscapeToken t = scan_escape(b, i, kKeySequenceLimit);
         size_t len = t.length;
+        // The start of a sequence too long for any key or answer held: it
+        // is dropped, and the rest skipped as it comes.
+        if (!t.complete && len > kHeldInputLimit &&
+            (t.kind == EscapeToken::String || t.kind == EscapeToken::Csi)) {
+            state.skipping =
+                t.kind == EscapeToken::Csi ? TermInputState::Csi : TermInputState::String;
+            i += len;
+            continue;
+        }
         switch (t.kind) {
             case EscapeToken::Char:
                 if (!t.complete) {
@@ -141,14 +191,37 @@ void decode_term_input(std::string& b, bool final, std::vector<TermEvent>& out) 
                 i += len;
                 continue;
             case EscapeToken::EscByte:
+                // An APC string (the graphics answers) cut short by another
+                // sequence: the answer's part, dropped. ST without a string:
+                // the end of an answer whose start was dropped.
+                if ((t.ch == '_' && t.cut > 2) || t.ch == '\\') {
+                    i += t.ch == '_' ? t.cut : 2;
+                    continue;
+                }
                 i += esc_with(t.ch, out);
                 continue;
             case EscapeToken::String:
-                // Keys never come as string sequences: Esc P is Alt with
+                if (t.complete) {
+                    // Keys never come as string sequences: a whole one is
+                    // the terminal's answer.
+                    i += len;
+                    continue;
+                }
+                if (!final) break;
+                // Cut short for good: with a body, an answer's part, its
+                // rest skipped if it still comes; alone, Esc P is Alt with
                 // Shift and p, Esc _ and Esc ] are Esc and a typed character.
-                i += esc_with(char32_t(uint8_t(t.intro)), out);
+                if (len > 2) {
+                    state.skipping = TermInputState::String;
+                    i += len;
+                } else {
+                    i += esc_with(char32_t(uint8_t(t.intro)), out);
+                }
                 continue;
             case EscapeToken::Noise:
+                // Longer than any key: an answer, its rest skipped (a CSI
+                // cut short by an Esc has none).
+                state.skipping = TermInputState::Csi;
                 i += len;
                 continue;
             case EscapeToken::Ss3:
@@ -157,7 +230,14 @@ void decode_term_input(std::string& b, bool final, std::vector<TermEvent>& out) 
                 i += len;
                 continue;
             case EscapeToken::Csi:
-                if (!t.complete) break;
+                if (!t.complete) {
+                    if (!final || len <= 2) break;
+                    // Cut short for good with parameters: no key, an answer's
+                    // part, its rest skipped if it still comes.
+                    state.skipping = TermInputState::Csi;
+                    i += len;
+                    continue;
+                }
                 len = csi_key(b, i, t, out);
                 if (len == 0) break;
                 i += len;

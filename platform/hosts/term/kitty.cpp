@@ -202,9 +202,12 @@ class Kitty : public PictureEncoder {
         show(out);
     }
 
+    // Both ids where images are swapped: a swap cut short by a stop or a
+    // signal leaves the old image shown beside the half-sent new one.
     std::string removal() const override {
         std::string out;
-        delete_image(out, id_);
+        delete_image(out, kKittyImageId);
+        if (!frames_) delete_image(out, kKittyImageId + 1);
         return out;
     }
 

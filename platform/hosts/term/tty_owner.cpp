@@ -30,13 +30,22 @@ namespace {
 // left, for the terminals (the Linux console) that have none and would keep
 // it.
 constexpr char kPictureOn[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h";
-// A picture cut short by a signal may have left an escape sequence open:
-// the way back cancels it first (CAN).
 constexpr char kPictureOff[] =
-    "\x18\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+    "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+// A picture cut short (by a stop, a signal, a terminal that stopped taking
+// it) may have left an escape sequence or an image's string open: the way
+// back ends it first (CAN ends a sequence, ST a string), so that nothing of
+// it is shown as text and what follows is read as meant.
+constexpr char kCutShort[] = "\x18\x1b\\";
 
 // An Esc with nothing after it for this long (seconds) is the Esc key.
 constexpr double kLoneEscWait = 0.03;
+// On a way back (the picture taken off, the end of the run, a stop), a
+// terminal that takes nothing for this long (seconds) is given up: what is
+// left of the way back is not written, and the run goes on to its end.
+constexpr double kGiveUpWait = 0.5;
+// All that the way back from a signal handler may spend on the terminal.
+constexpr double kEmergencyWait = 0.4;
 
 // What the signal handlers need, set before they can be needed. The
 // picture's modes and the raw settings are each wanted (by the host) and
@@ -46,20 +55,31 @@ volatile sig_atomic_t g_picture = 0;
 volatile sig_atomic_t g_picture_wanted = 0;
 volatile sig_atomic_t g_raw = 0;
 volatile sig_atomic_t g_raw_wanted = 0;
-volatile sig_atomic_t g_resized = 1;
+volatile sig_atomic_t g_resized = 1;  // the picture is fitted anew whatever the size
 volatile sig_atomic_t g_redraw = 0;
 volatile sig_atomic_t g_stops = 0;        // times the terminal was given back
 volatile sig_atomic_t g_write_errno = 0;  // the first write that failed
+// The run is ending (a signal came): every wait for the terminal is bounded.
+volatile sig_atomic_t g_ending = 0;
+// The terminal took nothing for kGiveUpWait on a way back: writes take only
+// what it takes at once, until it takes something again.
+volatile sig_atomic_t g_given_up = 0;
+// Where the picture's bytes go (picture_fd): the terminal while the picture
+// is shown, /dev/null while it is given back for a stop, so that the rest of
+// a frame cut by the stop never reaches the shell's screen.
+volatile sig_atomic_t g_picture_fd = -1;
+volatile sig_atomic_t g_null_fd = -1;
 termios g_saved;  // the settings found at the first raw_on(), restored at the end
 // What removes the picture's images, for the signal handlers.
 char g_removal[128];
 volatile sig_atomic_t g_removal_len = 0;
 
 struct Input {
-    std::string pending;  // bytes of a sequence still arriving
-    double pending_since = 0;
+    std::string pending;       // bytes of a sequence still arriving
+    double pending_since = 0;  // when the last bytes came
+    TermInputState state;
     bool ended = false;
-    bool winch_installed = false;
+    winsize size{};  // the terminal's size when take_resized() last looked
 };
 
 Input& input() {
@@ -73,38 +93,88 @@ double seconds_now() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-void on_winch(int) {
-    g_resized = 1;
+// One write that never blocks: non-blocking for this write only, as the
+// descriptor is shared with the shell, which must get it back as it was
+// (async-signal-safe).
+ssize_t write_at_once(int fd, const char* p, size_t n) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    ssize_t w = ::write(fd, p, n);
+    int err = errno;
+    if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+    errno = err;
+    return w;
 }
 
-void install_winch() {
-    Input& in = input();
-    if (in.winch_installed) return;
-    in.winch_installed = true;
-    set_signal_handler(SIGWINCH, on_winch, SA_RESTART);
+// Waits at most `seconds` for the terminal to take more bytes; true when it
+// can (async-signal-safe).
+bool wait_writable(int fd, double seconds) {
+    pollfd pfd{fd, POLLOUT, 0};
+    int ms = seconds > 0 ? int(seconds * 1000) + 1 : 0;
+    int r;
+    do r = poll(&pfd, 1, ms);
+    while (r < 0 && errno == EINTR);
+    return r > 0;
 }
 
-void write_raw(const char* p, size_t n) {
+// The bounds of a write: none during the run (a slow terminal is waited
+// for), kGiveUpWait without progress on a way back or once the run is ending,
+// and an end in time for the way back from a signal handler.
+struct WriteBounds {
+    bool way_back = false;
+    double end = 0;  // seconds_now() after which nothing more is tried; 0: none
+};
+
+void write_raw(const char* p, size_t n, WriteBounds b = {}) {
     // Picture bytes cut by a stop are dropped: the picture is drawn anew
     // when the terminal is taken back.
     bool picture = g_picture != 0;
     int stops = g_stops;
+    double progress_at = seconds_now();
     while (n > 0) {
         if (picture && g_stops != stops) return;
-        ssize_t w = ::write(STDOUT_FILENO, p, n);
+        ssize_t w = write_at_once(STDOUT_FILENO, p, n);
         if (w > 0) {
             p += w;
             n -= size_t(w);
+            g_given_up = 0;
+            progress_at = seconds_now();
         } else if (w < 0 && errno == EINTR) {
             continue;
         } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
-            poll(&pfd, 1, 100);
+            if (g_given_up) return;
+            double now = seconds_now(), wait = 0.1;
+            if (b.way_back || g_ending) {
+                wait = progress_at + kGiveUpWait - now;
+                if (b.end > 0 && b.end - now < wait) wait = b.end - now;
+                if (wait <= 0) {
+                    g_given_up = 1;
+                    return;
+                }
+            }
+            wait_writable(STDOUT_FILENO, wait);
         } else {
             if (g_write_errno == 0) g_write_errno = w < 0 ? errno : EIO;
             return;  // the terminal is gone
         }
     }
+}
+
+// Takes the picture off the terminal: ends what a cut frame left open,
+// removes the picture's images and modes, leaves the alternate screen
+// (async-signal-safe).
+void write_picture_off(WriteBounds b) {
+    write_raw(kCutShort, sizeof kCutShort - 1, b);
+    if (g_removal_len > 0) write_raw(g_removal, size_t(g_removal_len), b);
+    write_raw(kPictureOff, sizeof kPictureOff - 1, b);
+}
+
+// The picture's descriptor to the terminal, or to nowhere while the
+// terminal is the shell's (async-signal-safe).
+void point_picture(bool at_terminal) {
+    if (g_picture_fd < 0) return;
+    int to = at_terminal ? STDOUT_FILENO : g_null_fd;
+    if (to >= 0) dup2(to, g_picture_fd);
 }
 
 // The process owns the terminal: it is in the terminal's foreground process
@@ -131,6 +201,7 @@ void apply_raw() {
 void apply_picture() {
     g_picture = 1;
     write_raw(kPictureOn, sizeof kPictureOn - 1);
+    point_picture(true);
     g_resized = 1;
     g_redraw = 1;
 }
@@ -140,7 +211,8 @@ void give_back() {
     g_stops = g_stops + 1;
     if (g_picture) {
         g_picture = 0;
-        write_raw(kPictureOff, sizeof kPictureOff - 1);
+        point_picture(false);
+        write_picture_off({.way_back = true});
     }
     if (g_raw) {
         tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
@@ -211,7 +283,6 @@ void picture_on() {
     // The text written so far belongs on the normal screen.
     std::fflush(stdout);
     std::fflush(stderr);
-    install_winch();
     raw_on();
     g_picture_wanted = 1;
     if (foreground()) apply_picture();
@@ -220,12 +291,34 @@ void picture_on() {
 
 void picture_off() {
     g_picture_wanted = 0;
-    if (!g_picture) return;
-    if (g_removal_len > 0) write_raw(g_removal, size_t(g_removal_len));
+    if (g_picture) {
+        point_picture(false);
+        write_picture_off({.way_back = true});
+        g_picture = 0;
+    }
     g_removal_len = 0;
-    write_raw(kPictureOff, sizeof kPictureOff - 1);
-    g_picture = 0;
     input().pending.clear();
+}
+
+int picture_fd() {
+    if (g_picture_fd < 0) {
+        g_null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        g_picture_fd = fcntl(g_null_fd >= 0 ? g_null_fd : STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (g_picture_fd < 0) return STDOUT_FILENO;
+        point_picture(g_picture != 0);
+    }
+    return g_picture_fd;
+}
+
+bool wait_writable() {
+    if (g_given_up) return false;
+    if (wait_writable(STDOUT_FILENO, kGiveUpWait)) return true;
+    g_given_up = 1;
+    return false;
+}
+
+void ending() {
+    g_ending = 1;
 }
 
 bool picture_shown() {
@@ -274,11 +367,13 @@ void read_input(std::vector<TermEvent>& out) {
     }
     double now = seconds_now();
     if (got) in.pending_since = now;
-    decode_term_input(in.pending, false, out);
+    // The rest of an answer cut short is not coming after such a pause.
+    if (now - in.pending_since >= kCutAnswerGap) in.state.skipping = TermInputState::Nothing;
+    decode_term_input(in.pending, false, out, in.state);
     // What is left is the start of a sequence; if nothing completes it soon
     // (or nothing more can come), it was typed as it stands.
     if (!in.pending.empty() && (in.ended || now - in.pending_since >= kLoneEscWait))
-        decode_term_input(in.pending, true, out);
+        decode_term_input(in.pending, true, out, in.state);
 }
 
 bool input_ended() {
@@ -332,14 +427,25 @@ void unread(std::string_view bytes) {
 }
 
 void set_picture_removal(std::string_view bytes) {
-    g_removal_len = 0;
     size_t n = std::min(bytes.size(), sizeof g_removal);
-    std::memcpy(g_removal, bytes.data(), n);
+    // The same bytes as before are left alone, so that a signal handler
+    // nearly always finds them whole.
+    if (size_t(g_removal_len) == n && std::memcmp(g_removal, bytes.data(), n) == 0) return;
+    g_removal_len = 0;
+    if (n > 0) std::memcpy(g_removal, bytes.data(), n);
     g_removal_len = sig_atomic_t(n);
 }
 
 bool take_resized() {
-    if (!g_resized) return false;
+    // The size is looked at when asked (once a frame) rather than told by
+    // SIGWINCH: a storm of resizes then costs one look a frame, and no
+    // signal cuts the machine's sleeps short.
+    winsize ws{};
+    ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws);
+    Input& in = input();
+    bool changed = std::memcmp(&ws, &in.size, sizeof ws) != 0;
+    in.size = ws;
+    if (!g_resized && !changed) return false;
     g_resized = 0;
     return true;
 }
@@ -354,21 +460,24 @@ void restore() {
 }
 
 void emergency_restore() {
-    // Writes block again, as the shell expects them to.
-    int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-    // Off the alternate screen first, so what follows lands on the normal one;
-    // the picture's images removed before.
-    if (g_picture) {
-        g_picture = 0;
-        if (g_removal_len > 0) write_raw(g_removal, size_t(g_removal_len));
-        write_raw(kPictureOff, sizeof kPictureOff - 1);
-    }
+    g_ending = 1;
+    WriteBounds b{.way_back = true, .end = seconds_now() + kEmergencyWait};
+    // The settings first: they never wait for the terminal.
     if (g_raw) {
         tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
         g_raw = 0;
     }
+    // Off the alternate screen, so what follows lands on the normal one.
+    if (g_picture) {
+        g_picture = 0;
+        point_picture(false);
+        write_picture_off(b);
+    }
     text_mirror_emergency_restore();
+    // Writes block again, as the shell expects them to (a handler may have
+    // cut a write of the run while it was non-blocking).
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(STDOUT_FILENO, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 }  // namespace pc::tty

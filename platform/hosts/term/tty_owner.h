@@ -33,6 +33,10 @@ void raw_on();
 // leaves the alternate screen.
 void picture_on();
 void picture_off();
+// Where the picture's bytes go: the terminal while the picture is shown on
+// it, nowhere while the terminal is given back (a stop, the background), so
+// that the rest of a frame cut by a stop is never shown as text.
+int picture_fd();
 // The host has the picture on (it may be given back for a stop).
 bool picture_is_on();
 // The picture is on the terminal now: taken back first after a stop when
@@ -49,8 +53,18 @@ bool input_ended();
 void wait_input(double seconds);
 
 // Writes all of it, waiting while the terminal is slow; nothing when the
-// terminal is gone. Async-signal-safe.
+// terminal is gone. Once the run is ending, or when a way back has given
+// the terminal up (it took nothing for half a second), it waits no longer
+// than that: a terminal that stopped reading never holds the run.
+// Async-signal-safe.
 void write(std::string_view bytes);
+// Waits for a terminal that cannot take more now (the picture's last
+// frame on the way back): false when it took nothing for half a second,
+// and it is given up as above.
+bool wait_writable();
+// The run is ending (a signal came): from now on no write waits for ever.
+// Async-signal-safe.
+void ending();
 // The errno of the first write that failed, 0 when none did.
 int write_error();
 // The terminal's size in cells; false (80 x 24 given) when unknown.
@@ -61,10 +75,12 @@ bool cell_pixels(int& width, int& height);
 // Bytes read by someone else (the answers to a query) that were typed keys:
 // decoded before what comes next.
 void unread(std::string_view bytes);
-// What removes the picture's images and modes (see picture_encoder.h), written
-// before the alternate screen is left on the emergency way out too.
+// What removes the picture's images and modes (see picture_encoder.h),
+// written before the alternate screen is left on every way back: the end,
+// a stop, the emergency way out.
 void set_picture_removal(std::string_view bytes);
-// The terminal was resized since the last call.
+// The terminal was resized since the last call (or the picture was taken
+// back after a stop, and must be fitted anew).
 bool take_resized();
 
 // Everything back as it was: modes off, settings restored.

@@ -23,7 +23,7 @@ add_library(mode13_hosts STATIC ${web_dir}/web_host.cpp ${web_dir}/web_audio_in.
   ${PROJECT_SOURCE_DIR}/platform/hosts/sound/sound_check.cpp
   ${PROJECT_SOURCE_DIR}/platform/hosts/sound/live_ring.cpp
   ${web_dir}/web_entry.cpp ${PROJECT_SOURCE_DIR}/platform/hosts/term/text_mirror_plain.cpp
-  ${PROJECT_SOURCE_DIR}/platform/hosts/keys.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/hosts/keys.cpp ${PROJECT_SOURCE_DIR}/platform/hosts/run_checks.cpp)
 target_link_libraries(mode13_hosts PUBLIC mode13_core)
 # The machine's entry, compiled into each program, gives its main to the
 # page's (web_entry.cpp).

@@ -21,12 +21,14 @@ constexpr int64_t kRing = 1 << 14;
 uint8_t g_ring[kRing];
 // Samples the page has written so far (a double: exact far past any run).
 double g_written = 0;
+// 1 once the page found no microphone, 2 once that is on the picture.
+int32_t g_missing = 0;
 
 }  // namespace
 
 // clang-format off
-EM_JS(void, js_audio_in_start, (uint8_t* ring, int size, double* written), {
-    Module.mode13.audioIn(ring, size, written);
+EM_JS(void, js_audio_in_start, (uint8_t* ring, int size, double* written, int32_t* missing), {
+    Module.mode13.audioIn(ring, size, written, missing);
 });
 // clang-format on
 
@@ -36,11 +38,15 @@ namespace {
 
 // The page's input: the microphone, or a WAV file dropped on the page while
 // it plays. Silence until the page has written something (no microphone, or
-// the user said no: the page says so).
+// the user said no: the page says so, and the picture for a while).
 class PageInput : public SoundInput {
   public:
-    PageInput() { js_audio_in_start(g_ring, int(kRing), &g_written); }
+    PageInput() { js_audio_in_start(g_ring, int(kRing), &g_written, &g_missing); }
     uint8_t sample(int64_t k) override {
+        if (g_missing == 1) {
+            g_missing = 2;
+            show_notice(kNoSoundInputNotice);
+        }
         return reader_.sample(k, g_ring, kRing, int64_t(g_written));
     }
 

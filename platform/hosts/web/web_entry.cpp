@@ -36,6 +36,7 @@ void text_mirror_emergency_restore() {}
 namespace tty {
 void emergency_restore() {}
 void install_job_control() {}
+void ending() {}
 }  // namespace tty
 
 // No X server: a --window-id names nothing the page could draw into; the

@@ -36,6 +36,7 @@ keys::Translation translate_key(const SDL_KeyboardEvent& e) {
     press.label = (k & SDLK_SCANCODE_MASK) ? 0 : char32_t(k);
     press.ctrl = e.keysym.mod & KMOD_CTRL;
     press.alt = e.keysym.mod & KMOD_ALT;
+    press.shift = e.keysym.mod & KMOD_SHIFT;
     press.repeat = e.repeat != 0;
     return keys::translate(press, kWindowMachineKeys);
 }

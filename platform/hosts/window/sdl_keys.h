@@ -13,7 +13,8 @@
 namespace pc {
 
 // The window carries out all of the machine's own keys.
-inline constexpr keys::MachineKeys kWindowMachineKeys{true, true, true};
+inline constexpr keys::MachineKeys kWindowMachineKeys{
+    .full_screen = true, .screenshot = true, .pause = true, .record = true};
 
 // A key pressed: its keycode through the table, the character on it for
 // Alt and Ctrl. What it types comes as a text event of its own.

@@ -6,13 +6,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/devices/bios_keys.h"
 #include "platform/hosts/live_host.h"
+#include "platform/hosts/window/wayland_link.h"
 #include "platform/hosts/window/x11_link.h"
 #include "platform/machine/options.h"
 
 namespace pc {
+
+namespace {
+// The height a compositor or its client's decorations take for a title bar.
+constexpr int kTitleBar = 48;
+}  // namespace
 
 SdlWindow::SdlWindow(const Options& options, const std::string& program)
     : options_(options), program_(program) {}
@@ -36,6 +43,9 @@ bool SdlWindow::start_video(std::string& error) {
     if (!chosen && x11::display_is_x()) {
         if (!x11::display_reachable(error)) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    } else if (!chosen && wayland::display_is_wayland()) {
+        if (!wayland::display_usable(error)) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -60,10 +70,9 @@ uint64_t SdlWindow::host_window_id() const {
     if (const char* env = std::getenv("XSCREENSAVER_WINDOW")) {
         if (*env && parse_window_id(env, id)) return id;
         if (*env)
-            std::fprintf(stderr,
-                         "%s: XSCREENSAVER_WINDOW=%s is no window id; opening a "
-                         "window of its own\n",
-                         program_.c_str(), env);
+            std::fprintf(
+                stderr, "%s: XSCREENSAVER_WINDOW=%s is no window id; %s\n", program_.c_str(), env,
+                options_.root ? "drawing on the root window" : "opening a window of its own");
     }
     return 0;
 }
@@ -80,18 +89,22 @@ bool SdlWindow::open_host_window(uint64_t id, std::string& error) {
     return true;
 }
 
-// 320 x 240 times --scale, or the largest whole times (up to 6) that leaves
-// a tenth of the usable screen free.
+// 320 x 240 times --scale, or the largest whole times (up to 6) that fits
+// the usable screen: on X, leaving a tenth of it free for the window
+// manager's frame; on Wayland, whose compositors tell a client nothing of
+// their panels (SDL gives the whole output), with room for a title bar.
 bool SdlWindow::open_own_window(std::string& error) {
     int scale = options_.scale;
     if (scale <= 0) {
         SDL_Rect usable;
         scale = 3;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            bool wayland = driver && std::strcmp(driver, "wayland") == 0;
+            int w = wayland ? usable.w : usable.w * 9 / 10;
+            int h = wayland ? usable.h - kTitleBar : usable.h * 9 / 10;
             scale = 1;
-            while (320 * (scale + 1) <= usable.w * 9 / 10 &&
-                   240 * (scale + 1) <= usable.h * 9 / 10 && scale < 6)
-                ++scale;
+            while (320 * (scale + 1) <= w && 240 * (scale + 1) <= h && scale < 6) ++scale;
         }
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
@@ -111,6 +124,10 @@ bool SdlWindow::open_own_window(std::string& error) {
 
 bool SdlWindow::open(std::string& error) {
     if (uint64_t id = host_window_id()) return open_host_window(id, error);
+    if (options_.root) {
+        if (!x11::root_window(root_, error) || !open_host_window(root_, error)) root_ = 0;
+        return root_ != 0;
+    }
     return open_own_window(error);
 }
 
@@ -134,6 +151,8 @@ void SdlWindow::close() {
         // A window we were given stays; SDL only lets go of it.
         if (!host_window_) SDL_StopTextInput();
         SDL_DestroyWindow(window_);
+        // The root window shows its own background again, not our last frame.
+        if (root_) x11::clear_window(x_display_, root_);
         // Errors about a window that is gone arrive now, while our handler
         // still takes them.
         x11::sync(x_display_);
@@ -142,6 +161,7 @@ void SdlWindow::close() {
     window_ = nullptr;
     x_display_ = nullptr;
     host_window_ = false;
+    root_ = 0;
     lost_ = false;
     if (video_) {
         SDL_Event e;

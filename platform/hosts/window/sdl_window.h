@@ -24,7 +24,8 @@ class SdlWindow {
     // SDL's video on the display the environment names; false with the
     // reason where there is none that answers.
     bool start_video(std::string& error);
-    // Our own window (hidden until shown) or the host window.
+    // Our own window (hidden until shown), the host window, or with -root
+    // the screen's root window.
     bool open(std::string& error);
     // Our handlers on the X connection under the window (x11_link.h), and
     // the X events SDL does not act on; after anything that may make the
@@ -66,6 +67,7 @@ class SdlWindow {
     SDL_Window* window_ = nullptr;
     void* x_display_ = nullptr;  // SDL's X connection, when it is X
     bool host_window_ = false;   // the window is another program's
+    unsigned long root_ = 0;     // or the screen's root window (-root)
     bool full_screen_ = false;
     bool closed_ = false;            // this pump saw the close button
     bool lost_ = false;              // destroyed by another client

@@ -134,6 +134,9 @@ class WindowDisplay : public Display {
             case keys::Action::Pause:
                 sink.pause();
                 break;
+            case keys::Action::Record:
+                sink.record();
+                break;
             case keys::Action::FullScreen:
                 if (window_.toggle_full_screen()) pointer_.restart(window_.full_screen());
                 break;

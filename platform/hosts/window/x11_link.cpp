@@ -108,6 +108,17 @@ bool check_host_window(const Options& o, std::string& error) {
     return false;
 }
 
+bool root_window(unsigned long& id, std::string& why) {
+    Display* d = display_is_x() ? XOpenDisplay(nullptr) : nullptr;
+    if (!d) {
+        why = "-root draws on an X display, and DISPLAY names none that answers";
+        return false;
+    }
+    id = DefaultRootWindow(d);
+    XCloseDisplay(d);
+    return true;
+}
+
 void watch(void* display, unsigned long window, bool host_window, const char* program,
            bool verbose) {
     std::snprintf(g_program, sizeof g_program, "%s", program);
@@ -132,6 +143,11 @@ void note_destroyed(unsigned long window) {
 
 bool window_lost() {
     return g_lost;
+}
+
+void clear_window(void* display, unsigned long window) {
+    if (!display) return;
+    XClearWindow(static_cast<Display*>(display), Window(window));
 }
 
 void sync(void* display) {

@@ -20,6 +20,9 @@ bool display_reachable(std::string& why);
 // At start: the host window of --window-id (or XSCREENSAVER_WINDOW) exists
 // when a display answers. False with the one-line reason.
 bool check_host_window(const Options& options, std::string& error);
+// The root window of DISPLAY's default screen (-root); false with the
+// reason where DISPLAY names no X server that answers.
+bool root_window(unsigned long& id, std::string& why);
 
 // Watches the connection SDL made (`display`) and our window on it: when the
 // connection breaks the terminal is restored, "PROGRAM: the display went
@@ -31,6 +34,8 @@ void watch(void* display, unsigned long window, bool host_window, const char* pr
 // The window was destroyed under us (a DestroyNotify, an error about it).
 void note_destroyed(unsigned long window);
 bool window_lost();
+// Asks for the window's own background over all of it (sync() sends it).
+void clear_window(void* display, unsigned long window);
 // Waits for the server to have handled every request, so that errors about
 // a window just destroyed reach our handler and not a later one.
 void sync(void* display);

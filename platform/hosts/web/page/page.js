@@ -281,13 +281,14 @@ function playTone(hz, ms) {
 
 // The sound card's input: whatever is connected to the capture node is
 // resampled to the card's rate as unsigned 8-bit mono and written into the
-// module's ring. The node runs only while a source is connected to it.
-function startAudioIn(r, ring, size, writtenPtr) {
-  r.audioIn = { ring, size, writtenPtr, written: 0, pos: 0, node: null, mute: null, mic: null, file: null };
+// module's ring. The node runs only while a source is connected to it. With
+// no microphone the module is told too, and says so over the picture.
+function startAudioIn(r, ring, size, writtenPtr, missingPtr) {
+  r.audioIn = { ring, size, writtenPtr, missingPtr, written: 0, pos: 0, node: null, mute: null, mic: null, file: null };
   $("sound-file").hidden = false;
   showHint(r);
   const ac = audioContext();
-  if (!ac) { say("audioIn", "silence: this browser has no Web Audio"); return; }
+  if (!ac) { noMicrophone(r, "this browser has no Web Audio"); return; }
   const node = ac.createScriptProcessor(1024, 1, 1);
   const mute = ac.createGain();
   mute.gain.value = 0;
@@ -309,7 +310,7 @@ function startAudioIn(r, ring, size, writtenPtr) {
   r.audioIn.mute = mute;
   if (r.pendingFile) { useFile(r, r.pendingFile); return; }
   if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) {
-    say("audioIn", "silence: the page cannot reach a microphone here (it needs https or localhost)");
+    noMicrophone(r, "the page cannot reach a microphone here (it needs https or localhost)");
     return;
   }
   navigator.mediaDevices.getUserMedia({ audio: true }).then((stream) => {
@@ -319,8 +320,13 @@ function startAudioIn(r, ring, size, writtenPtr) {
     listen(r.audioIn);
     say("audioIn", "microphone");
   }).catch((err) => {
-    say("audioIn", "silence: no microphone (" + (err && err.name || err) + ")");
+    noMicrophone(r, "no microphone (" + (err && err.name || err) + ")");
   });
+}
+
+function noMicrophone(r, why) {
+  say("audioIn", "silence: " + why);
+  if (run === r && r.audioIn && r.module) r.module.HEAP32[r.audioIn.missingPtr >> 2] = 1;
 }
 
 // The capture node runs (connected to the output, muted) while it has a
@@ -561,7 +567,7 @@ function start(name, args, opts) {
     codePage(points) { codePage = Array.from(points, (p) => String.fromCodePoint(p)); },
     text(cells, col, row, cursorOn) { renderText(cells, col, row, cursorOn); },
     tone(hz, ms) { ++state.tones; playTone(hz, ms); },
-    audioIn(ring, size, writtenPtr) { startAudioIn(r, ring, size, writtenPtr); },
+    audioIn(ring, size, writtenPtr, missingPtr) { startAudioIn(r, ring, size, writtenPtr, missingPtr); },
     snapshot(snap, bytes) { state.snapshots[snap] = bytes; },
     shutdown() { state.closingText = lastText.plain; },
   };

@@ -3,7 +3,8 @@
 // snapshot at each of 71 refreshes (70 Hz), then sent as the back end sends
 // them: at a refresh, when the frame changed and 20 ms have passed since the
 // last one sent. Terminals of 80 x 24 and 200 x 60 cells of 10 x 20 pixels
-// (sixel: scale 1 and 4; kitty: 2 and 5), truecolor for the blocks.
+// (sixel: scale 1 and 4; kitty: 2 and 5), truecolor for the blocks, that
+// edit kitty images in place and keep sixel registers between images.
 //
 // Time: encoding one second of animation (so 10 ms is 1 % of a core).
 // Counters: frames_per_s and bytes_per_s sent.
@@ -78,7 +79,9 @@ void one_second(benchmark::State& state, pc::PictureKind kind, const std::string
         state.SkipWithError(("cannot run " + program + " beside the benchmark").c_str());
         return;
     }
-    pc::TermGeometry g{int(state.range(0)), int(state.range(1)), 10, 20};
+    // As kitty and xterm answer: images edited in place, colour registers
+    // kept from one image to the next.
+    pc::TermGeometry g{int(state.range(0)), int(state.range(1)), 10, 20, 0, 0, 1, true};
     auto frame = [&](size_t i) { return rec->frames[i].data(); };
     auto dac = [&](size_t i) {
         return reinterpret_cast<const uint8_t(*)[3]>(rec->frames[i].data() + 64000);

@@ -4,7 +4,11 @@
 # snow with no --term-picture: the kind is found from the terminal's
 # answers. The terminal window's screenshot must hold the frame the program
 # snapshotted, every pixel of it at a whole scale N, 320N x 240N (4:3);
-# after the program ends the picture is gone.
+# after the program ends the picture is gone. Then: in kitty, snow 2500 and
+# crosswarp, every frame changing, screenshotted 30 times while they run:
+# the picture is in every screenshot, and it moves; in xterm with an outline
+# font, 120 x 45 cells (1320 x 1035 pixels), the picture kept within the
+# largest image xterm draws (1000 x 1000).
 #
 # MODE13_KEEP_SHOTS=DIR keeps the screenshots.
 set -u
@@ -22,7 +26,7 @@ fail() {
     exit 1
 }
 
-host_start_xvfb 1280x1024x24
+host_start_xvfb 1600x1200x24
 
 # The terminals' background: a colour the frames do not hold, so the
 # picture is the box of pixels of any other colour.
@@ -39,7 +43,7 @@ start_in() {
     if [[ $which == xterm ]]; then
         # A VT340, as a user starts it for sixel graphics.
         xterm -ti vt340 \
-            -bg "$bg" -fg white -geometry 120x50 \
+            -bg "$bg" -fg white "${xterm_opts[@]}" \
             -T mode13-graphics -e bash -c "$cmd" >"$tmp/term.log" 2>&1 &
     else
         LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o "background=$bg" \
@@ -161,6 +165,27 @@ check_gone() {
     awk "BEGIN { exit !($black < 20000) }" || fail "$name: $black black pixels after the end"
 }
 
+xterm_opts=(-geometry 120x50)
+
+# The program ended by SIGTERM, its picture gone, the terminal closed.
+end_run() {
+    kill "$prog_pid" 2>/dev/null
+    check_gone "$1"
+    close_terminal
+}
+
+# The terminal's window closed.
+close_terminal() {
+    kill "$term_pid" 2>/dev/null
+    wait "$term_pid" 2>/dev/null
+    term_pid=""
+}
+
+# The box of pixels not in the background colour in a screenshot: "W H".
+picture_box() {
+    convert "$1" -bordercolor "$bg" -border 1 -trim -format '%w %h' info: 2>/dev/null
+}
+
 have_xterm=0 have_kitty=0
 command -v xterm >/dev/null && have_xterm=1
 command -v kitty >/dev/null && have_kitty=1
@@ -181,9 +206,7 @@ for which in xterm kitty; do
     xdotool key --window "$wid" Escape 2>/dev/null
     xdotool key Escape
     check_gone "$which-voidglide"
-    kill "$term_pid" 2>/dev/null
-    wait "$term_pid" 2>/dev/null
-    term_pid=""
+    close_terminal
 
     # snow, one flake on the four shelves, never quite still: snapshots every
     # 5 ms (a refresh is 14.3 ms) from 5 s on, the program stopped once it
@@ -209,8 +232,49 @@ for which in xterm kitty; do
     kill -TERM "$prog_pid"
     kill -CONT "$prog_pid"
     check_gone "$which-snow"
-    kill "$term_pid" 2>/dev/null
-    wait "$term_pid" 2>/dev/null
-    term_pid=""
+    close_terminal
 done
+
+# kitty, frames that change all the time (snow 2500, crosswarp): 30
+# screenshots while they run, the picture (a 4:3 box at a whole scale) in
+# each of them, and not the same picture in all.
+if ((have_kitty)); then
+    for run in "snow 2500" "crosswarp"; do
+        read -r -a words <<<"$run"
+        rm -rf "$tmp/out"
+        mkdir -p "$tmp/out"
+        start_in kitty "$bin/${words[0]}" "${words[@]:1}" --snap=t1000
+        for _ in $(seq 300); do [[ -s "$tmp/out/snap-t1000.vga" ]] && break; sleep 0.05; done
+        sleep 1
+        missing=0
+        declare -A seen=()
+        for i in $(seq 30); do
+            import -window "$wid" "$tmp/shot-$i.png" || fail "kitty ${words[0]}: no screenshot"
+            read -r w h <<<"$(picture_box "$tmp/shot-$i.png")"
+            if ((w % 320 != 0 || w == 0 || h * 4 != w * 3)); then
+                missing=$((missing + 1))
+                [[ -n "${MODE13_KEEP_SHOTS:-}" ]] && cp "$tmp/shot-$i.png" "$MODE13_KEEP_SHOTS/kitty-${words[0]}-$i.png"
+            fi
+            seen["$(md5sum <"$tmp/shot-$i.png")"]=1
+            sleep 0.1
+        done
+        ((missing == 0)) || fail "kitty $run: no whole picture in $missing of 30 screenshots"
+        ((${#seen[@]} >= 10)) || fail "kitty $run: the picture stands still (${#seen[@]} different of 30)"
+        echo "kitty $run: the picture in all 30 screenshots, ${#seen[@]} of them different"
+        unset seen
+        end_run "kitty-${words[0]}"
+    done
+fi
+
+# xterm with an outline font: 120 x 45 cells of 11 x 23 pixels. Scale 4
+# (1280 x 960) would fit the window but not xterm's largest image.
+if ((have_xterm)); then
+    xterm_opts=(-fa Monospace -fs 12 -geometry 120x45)
+    rm -rf "$tmp/out"
+    mkdir -p "$tmp/out"
+    start_in xterm "$bin/voidglide" "'--input=p1 key -'" --snap=t1500 --speed=2
+    shoot xterm-outline-voidglide t1500
+    check_picture xterm-outline-voidglide t1500
+    end_run xterm-outline-voidglide
+fi
 echo "PASS"

@@ -58,6 +58,41 @@ TEST(TermAnswers, ParsedFromWhatTheTerminalSays) {
     }
 }
 
+TEST(TermAnswers, WhatTheTerminalSaysOfItsImages) {
+    struct Case {
+        std::string said;
+        bool frames;
+        int graphic_w, graphic_h, private_registers;
+        std::string left;
+    };
+    const Case cases[] = {
+        // kitty: the query and the edit answered OK.
+        {"\x1b_Gi=31;OK\x1b\\\x1b_Gi=32,r=1;OK\x1b\\\x1b[?62;c", true, 0, 0, 0, ""},
+        // An edit refused, or no answer to it.
+        {"\x1b_Gi=31;OK\x1b\\\x1b_Gi=32;ENOENT:no\x1b\\\x1b[?62;c", false, 0, 0, 0, ""},
+        // xterm as a VT340: the largest image, registers private per image.
+        {"\x1b[?2;0;1000;1000S\x1b[?1070;1$y\x1b[?63;1;2;4c", false, 1000, 1000, 1, ""},
+        // Registers shared already, or for good; the mode fixed as private.
+        {"\x1b[?1070;2$y\x1b[?62;4c", false, 0, 0, 2, ""},
+        {"\x1b[?1070;4$y\x1b[?62;4c", false, 0, 0, 2, ""},
+        {"\x1b[?1070;3$y\x1b[?62;4c", false, 0, 0, 0, ""},
+        // A failed read, another item, another mode: taken, nothing learnt,
+        // or no answer at all (left for the keys).
+        {"\x1b[?2;3;0S\x1b[?1;0;1024S\x1b[?1049;1$y\x1b[?62c", false, 0, 0, 0,
+         "\x1b[?1;0;1024S\x1b[?1049;1$y"},
+    };
+    for (const Case& c : cases) {
+        std::string input = c.said;
+        pc::TermAnswers a;
+        EXPECT_TRUE(pc::parse_term_answers(input, a)) << testing::PrintToString(c.said);
+        EXPECT_EQ(a.kitty_frames, c.frames) << testing::PrintToString(c.said);
+        EXPECT_EQ(a.graphic_w, c.graphic_w) << testing::PrintToString(c.said);
+        EXPECT_EQ(a.graphic_h, c.graphic_h) << testing::PrintToString(c.said);
+        EXPECT_EQ(a.private_registers, c.private_registers) << testing::PrintToString(c.said);
+        EXPECT_EQ(input, c.left) << testing::PrintToString(c.said);
+    }
+}
+
 TEST(TermAnswers, TheKindChosen) {
     using K = pc::PictureKind;
     pc::TermAnswers none, kitty, sixel, sixel_px;

@@ -28,7 +28,9 @@ using m13test::to8;
 
 // A terminal of cols x rows cells of cw x ch pixels that draws sixel images
 // at the cursor and knows nothing else the picture might need: any other
-// sequence or character (a line feed, a scroll, text) fails the test.
+// sequence or character (a line feed, a scroll, text) fails the test. Its
+// colour registers are each image's own, or, once the private-registers
+// mode is reset, kept from one image to the next.
 struct SixelScreen {
     int cols, rows, cw, ch;
     std::vector<int> reg;  // register drawn at each pixel, -1 none
@@ -40,6 +42,10 @@ struct SixelScreen {
     };
     std::vector<Image> images;
     int lowest_px = -1;  // the lowest row any band reached
+    bool shared = false;
+    std::map<int, uint32_t> shared_regs;
+    long drawn = 0;                  // pixels drawn by all images
+    std::map<int, int> definitions;  // how often each register was defined
 
     SixelScreen(int c, int r, int w, int h)
         : cols(c),
@@ -71,6 +77,10 @@ struct SixelScreen {
                     std::fill(rgb.begin(), rgb.end(), 0xDEFA17);
                 } else if (f == 'm') {
                     ASSERT_TRUE(body == "0" || body.empty());
+                } else if (body == "?1070") {
+                    ASSERT_TRUE(f == 'l' || f == 'h') << "unexpected sequence " << body << f;
+                    shared = f == 'l';
+                    shared_regs.clear();
                 } else {
                     ASSERT_TRUE(body == "?80" && (f == 'l' || f == 's' || f == 'r'))
                         << "unexpected sequence " << body << f;
@@ -119,7 +129,8 @@ struct SixelScreen {
         im.width = ra[2];
         im.height = ra[3];
         int x = 0, band = 0, colour = -1;
-        std::map<int, uint32_t> regs;
+        std::map<int, uint32_t> own;
+        std::map<int, uint32_t>& regs = shared ? shared_regs : own;
         while (i < d.size()) {
             char c = d[i];
             if (c == '#') {
@@ -136,6 +147,8 @@ struct SixelScreen {
                         ASSERT_LE(v[k], 100);
                     }
                     regs[n] = uint32_t(v[0] << 16 | v[1] << 8 | v[2]);
+                    im.defined[n] = regs[n];
+                    ++definitions[n];
                 } else {
                     ASSERT_TRUE(regs.count(n)) << "register " << n << " used undefined";
                     colour = n;
@@ -169,6 +182,7 @@ struct SixelScreen {
                         ASSERT_LT(px, cols * cw);
                         size_t at = size_t(py * cols * cw + px);
                         reg[at] = colour;
+                        ++drawn;
                         uint32_t p = regs[colour];
                         auto back = [](uint32_t pc) { return (pc * 255 + 50) / 100; };
                         rgb[at] = back(p >> 16) << 16 | back((p >> 8) & 0xFF) << 8 | back(p & 0xFF);
@@ -178,7 +192,6 @@ struct SixelScreen {
                 ++i;
             }
         }
-        im.defined = regs;
         images.push_back(im);
         cur_row = cur_col = -1;  // where the cursor went is not to be relied on
     }
@@ -207,6 +220,7 @@ void expect_sixel_picture(const SixelScreen& scr, const std::vector<uint8_t>& vr
 
 struct SixelCase {
     int cols, rows, cw, ch, scale;
+    int max_w = 0, max_h = 0;  // the largest image the terminal said it draws
 };
 // Screens and the scale that fits them, never into the last row.
 const SixelCase kSixelCases[] = {
@@ -215,15 +229,20 @@ const SixelCase kSixelCases[] = {
     {100, 40, 6, 13, 1},   // xterm's fixed font: 600 x 507
     {111, 38, 9, 18, 2},   // 999 x 666
     {160, 50, 8, 16, 3},   // 1280 x 784
+    // xterm with an outline font, 1320 x 1035: 1280 x 960 would fit the
+    // screen but not xterm's largest image.
+    {120, 45, 11, 23, 3, 1000, 1000},
+    {120, 45, 11, 23, 4},              // no limit said
+    {200, 60, 10, 20, 4, 4096, 4096},  // a limit beyond the screen
 };
 
-TEST(SixelPicture, EveryPixelAtWholeScaleFourThirdsAboveTheLastRow) {
+TEST(SixelPicture, EveryPixelAtWholeScaleFourThirdsAboveTheLastRowWithinTheLargestImage) {
     uint8_t dac[256][3];
     test_palette(dac);
     auto vram = noise_frame(3);
     for (const SixelCase& c : kSixelCases) {
         std::string what = std::to_string(c.cols) + "x" + std::to_string(c.rows);
-        pc::TermGeometry g{c.cols, c.rows, c.cw, c.ch};
+        pc::TermGeometry g{c.cols, c.rows, c.cw, c.ch, c.max_w, c.max_h};
         EXPECT_EQ(pc::sixel_scale(g), c.scale) << what;
         auto kind = pc::make_picture_encoder(pc::PictureKind::Sixel, true);
         kind->resize(g);
@@ -233,6 +252,11 @@ TEST(SixelPicture, EveryPixelAtWholeScaleFourThirdsAboveTheLastRow) {
         scr.feed(out);
         ASSERT_FALSE(testing::Test::HasFatalFailure()) << what;
         ASSERT_FALSE(scr.images.empty());
+        for (const auto& im : scr.images)
+            if (c.max_w) {
+                EXPECT_LE(im.width, c.max_w) << what;
+                EXPECT_LE(im.height, c.max_h) << what;
+            }
         int n = c.scale;
         int top = scr.images[0].top_px, left = scr.images[0].left_px;
         EXPECT_EQ(scr.images[0].width, 320 * n) << what;
@@ -349,7 +373,11 @@ std::vector<uint8_t> unbase64(const std::string& s) {
 }
 
 // A terminal that understands the kitty commands the picture uses: images
-// transmitted and placed at the cursor (a=T), replaced by id, deleted.
+// transmitted and placed at the cursor (a=T), replaced by id (the image of
+// that id goes as the new transmission starts, as kitty does), edited in
+// place (a=f on the root frame: overwritten with X=1, else blended, only
+// alpha 0 and 255), placed again (a=p) and deleted. A command counts only
+// once all its chunks are in.
 struct KittyScreen {
     struct Image {
         int id = 0, placement = 0, width = 0, height = 0, row = 0, col = 0, c = 0, r = 0;
@@ -366,7 +394,8 @@ struct KittyScreen {
     };
     std::map<int, Image> images;
     int cur_row = -1, cur_col = -1;
-    int transmissions = 0, cleared = 0;
+    int transmissions = 0, cleared = 0, edits = 0, placements = 0;
+    bool drawn = true;                        // no edit waits for the terminal to draw the window
     std::map<std::string, std::string> keys;  // of the command being received
     std::string payload;
 
@@ -412,9 +441,25 @@ struct KittyScreen {
                 images.erase(std::atoi(k["i"].c_str()));
                 continue;
             }
+            if (k.count("a") && k.at("a") == "p") {
+                ASSERT_TRUE(images.count(std::atoi(k["i"].c_str()))) << "placing no image";
+                ASSERT_GE(cur_row, 0);
+                Image& im = images[std::atoi(k["i"].c_str())];
+                EXPECT_EQ(k["C"], "1");
+                EXPECT_EQ(k["q"], "2");
+                im.row = cur_row;
+                im.col = cur_col;
+                im.placement = std::atoi(k["p"].c_str());
+                im.c = std::atoi(k["c"].c_str());
+                im.r = std::atoi(k["r"].c_str());
+                ++placements;
+                drawn = true;
+                continue;
+            }
             if (first) {
                 keys = k;
                 payload.clear();
+                if (k["a"] == "T") images.erase(std::atoi(k["i"].c_str()));
             } else {
                 ASSERT_EQ(k.size(), 1u) << "a later chunk carries only m";
             }
@@ -428,6 +473,10 @@ struct KittyScreen {
     }
 
     void complete() {
+        if (keys["a"] == "f") {
+            edit();
+            return;
+        }
         EXPECT_EQ(keys["a"], "T");
         ASSERT_TRUE(keys["f"] == "24" || keys["f"] == "32");
         size_t bpp = keys["f"] == "32" ? 4 : 3;
@@ -455,6 +504,66 @@ struct KittyScreen {
         }
         images[im.id] = std::move(im);
         ++transmissions;
+    }
+
+    void edit() {
+        ASSERT_EQ(keys["r"], "1") << "an edit of the image's own frame";
+        EXPECT_EQ(keys["o"], "z");
+        EXPECT_EQ(keys["q"], "2");
+        int id = std::atoi(keys["i"].c_str());
+        ASSERT_TRUE(images.count(id)) << "an edit of no image";
+        Image& im = images[id];
+        ASSERT_TRUE(keys["f"] == "24" || keys["f"] == "32");
+        size_t bpp = keys["f"] == "32" ? 4 : 3;
+        int x = std::atoi(keys["x"].c_str()), y = std::atoi(keys["y"].c_str());
+        int w = std::atoi(keys["s"].c_str()), h = std::atoi(keys["v"].c_str());
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        ASSERT_LE(x + w, im.width);
+        ASSERT_LE(y + h, im.height);
+        bool overwrite = keys["X"] == "1";
+        auto packed = unbase64(payload);
+        std::vector<uint8_t> raw(size_t(w) * size_t(h) * bpp);
+        uLongf len = uLongf(raw.size());
+        ASSERT_EQ(uncompress(raw.data(), &len, packed.data(), uLong(packed.size())), Z_OK);
+        ASSERT_EQ(len, raw.size());
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const uint8_t* p = &raw[(size_t(j) * size_t(w) + size_t(i)) * bpp];
+                uint8_t a = bpp == 4 ? p[3] : 255;
+                if (!overwrite) {
+                    ASSERT_TRUE(a == 0 || a == 255) << "a blend that is not exact";
+                    if (a == 0) continue;
+                }
+                uint8_t* q = &im.rgba[(size_t(y + j) * size_t(im.width) + size_t(x + i)) * 4];
+                q[0] = p[0];
+                q[1] = p[1];
+                q[2] = p[2];
+                q[3] = a;
+            }
+        ++edits;
+        drawn = false;
+    }
+
+    // The image shows the frame (spread to 240 rows when it has them), its
+    // padding transparent.
+    void expect_frame(const std::vector<uint8_t>& vram, const uint8_t (*dac)[3],
+                      const std::string& what) const {
+        ASSERT_EQ(images.size(), 1u) << what;
+        const Image& im = images.begin()->second;
+        int rows = im.height >= 240 ? 240 : 200, bad = 0;
+        for (int y = 0; y < im.height; ++y)
+            for (int x = 0; x < im.width; ++x) {
+                const uint8_t* p = &im.rgba[(size_t(y) * size_t(im.width) + size_t(x)) * 4];
+                uint32_t got = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                if (x < 320 && y < rows) {
+                    int src = rows == 240 ? y * 200 / 240 : y;
+                    if (p[3] != 255 || got != rgb_of(dac, vram[size_t(src * 320 + x)])) ++bad;
+                } else if (p[3] != 0) {
+                    ++bad;
+                }
+            }
+        EXPECT_EQ(bad, 0) << what;
     }
 };
 
@@ -548,6 +657,208 @@ TEST(KittyPicture, UnknownCellSizeStretchesTheFrameOverAFourThirdsCellArea) {
     EXPECT_EQ(im.col, 10);
     for (int i = 0; i < 64000; i += 997)
         EXPECT_EQ(uint32_t(im.rgba[size_t(i) * 4]), rgb_of(dac, vram[size_t(i)]) >> 16);
+}
+
+// ------------------------------------------------ frame sequences
+
+// A sequence of frames in which little, half, all and then only the
+// palette changes: each one and what changed from the one before.
+struct Step {
+    std::vector<uint8_t> vram;
+    uint8_t dac[256][3];
+    std::string what;
+};
+
+std::vector<Step> frame_sequence() {
+    std::vector<Step> steps;
+    Step s;
+    s.vram = noise_frame(21, 12);
+    // 256 distinct colours: a pixel changes colour whenever its index does.
+    for (int i = 0; i < 256; ++i) {
+        s.dac[i][0] = uint8_t(i & 63);
+        s.dac[i][1] = uint8_t((i >> 6) * 21);
+        s.dac[i][2] = uint8_t((i * 5) & 63);
+    }
+    s.what = "first";
+    steps.push_back(s);
+    // A few scattered pixels, as stars move.
+    for (int i = 0; i < 40; ++i) s.vram[size_t((i * 7919) % 64000)] = uint8_t(100 + i);
+    s.what = "little";
+    steps.push_back(s);
+    // The upper half anew.
+    auto other = noise_frame(22, 40);
+    std::copy(other.begin(), other.begin() + 32000, s.vram.begin());
+    s.what = "half";
+    steps.push_back(s);
+    s.vram = noise_frame(23);
+    s.what = "all";
+    steps.push_back(s);
+    // One palette entry: its pixels change colour, nothing else.
+    s.dac[5][0] ^= 31;
+    s.what = "palette";
+    steps.push_back(s);
+    // The same pixels a colour they had before.
+    s.vram[777] = s.vram[778];
+    s.what = "one pixel";
+    steps.push_back(s);
+    return steps;
+}
+
+TEST(KittyPicture, EveryFrameOfASequenceIsTheImageAfterItsUpdates) {
+    struct Case {
+        pc::TermGeometry g;
+        bool edits;  // the terminal edits images in place
+    };
+    const Case cases[] = {
+        {{120, 40, 10, 20, 0, 0, 0, true}, true},    // 320 x 240, scale 3
+        {{111, 38, 9, 18, 0, 0, 0, true}, true},     // padded to whole cells
+        {{100, 30, 0, 0, 0, 0, 0, true}, true},      // cell size unknown: 320 x 200
+        {{120, 40, 10, 20, 0, 0, 0, false}, false},  // a terminal that cannot edit
+        {{111, 38, 9, 18, 0, 0, 0, false}, false},
+    };
+    auto steps = frame_sequence();
+    for (const Case& c : cases) {
+        std::string name = std::to_string(c.g.cols) + "x" + std::to_string(c.g.rows) +
+                           (c.edits ? " editing" : " replacing");
+        auto kind = pc::make_picture_encoder(pc::PictureKind::Kitty, true);
+        kind->resize(c.g);
+        KittyScreen scr;
+        size_t first_bytes = 0;
+        for (const Step& st : steps) {
+            std::string what = name + ", " + st.what;
+            std::string out;
+            kind->encode(st.vram.data(), st.dac, out);
+            if (first_bytes == 0) first_bytes = out.size();
+            scr.feed(out);
+            ASSERT_FALSE(testing::Test::HasFatalFailure()) << what;
+            scr.expect_frame(st.vram, st.dac, what);
+            EXPECT_TRUE(scr.drawn) << what << ": an edit with nothing that makes the window drawn";
+            if (c.edits && (st.what == "little" || st.what == "one pixel")) {
+                EXPECT_LT(out.size() * 10, first_bytes)
+                    << what << ": " << out.size() << " bytes for a few pixels";
+            }
+        }
+        EXPECT_EQ(scr.cleared, 1) << name;
+        if (c.edits) {
+            EXPECT_EQ(scr.transmissions, 1) << name << ": the image sent once, then edited";
+            EXPECT_EQ(scr.edits, int(steps.size()) - 1) << name;
+        } else {
+            EXPECT_EQ(scr.transmissions, int(steps.size())) << name;
+        }
+        std::string out;
+        kind->remove(out);
+        scr.feed(out);
+        EXPECT_TRUE(scr.images.empty()) << name;
+    }
+}
+
+TEST(KittyPicture, ThePictureStaysWholeWhileTheNextFrameArrives) {
+    // A terminal reading the next frame's bytes shows, after any of them,
+    // the frame before or the next one, whole: never an empty place.
+    auto steps = frame_sequence();
+    for (bool edits : {true, false}) {
+        auto kind = pc::make_picture_encoder(pc::PictureKind::Kitty, true);
+        kind->resize(pc::TermGeometry{120, 40, 10, 20, 0, 0, 0, edits});
+        KittyScreen scr;
+        std::string out;
+        kind->encode(steps[0].vram.data(), steps[0].dac, out);
+        scr.feed(out);
+        for (size_t k = 1; k < steps.size(); ++k) {
+            std::string what = std::string(edits ? "editing, " : "replacing, ") + steps[k].what;
+            out.clear();
+            kind->encode(steps[k].vram.data(), steps[k].dac, out);
+            // Cut after each sequence.
+            for (size_t at = out.find("\x1b\\"); at != std::string::npos;
+                 at = out.find("\x1b\\", at + 2)) {
+                KittyScreen part = scr;
+                part.feed(out.substr(0, at + 2));
+                ASSERT_FALSE(testing::Test::HasFatalFailure()) << what;
+                ASSERT_GE(part.images.size(), 1u)
+                    << what << ": no picture after " << at + 2 << " of " << out.size() << " bytes";
+                bool before = !testing::Test::HasNonfatalFailure();
+                {
+                    testing::ScopedTrace trace(__FILE__, __LINE__, what);
+                    // Each image (the one shown and, for a moment, its
+                    // successor) is one of the two frames.
+                    for (const auto& [id, im] : part.images) {
+                        auto is = [&](const Step& st) {
+                            for (int y = 0; y < 240; ++y)
+                                for (int x = 0; x < 320; ++x) {
+                                    const uint8_t* p = &im.rgba[(size_t(y) * 320 + size_t(x)) * 4];
+                                    uint32_t got =
+                                        uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                                    if (got !=
+                                        rgb_of(st.dac, st.vram[size_t(y * 200 / 240 * 320 + x)]))
+                                        return false;
+                                }
+                            return true;
+                        };
+                        EXPECT_TRUE(is(steps[k - 1]) || is(steps[k]))
+                            << what << ": a mixed picture after " << at + 2 << " bytes";
+                    }
+                }
+                if (before && testing::Test::HasNonfatalFailure()) return;
+            }
+            scr.feed(out);
+        }
+    }
+}
+
+TEST(SixelPicture, EveryFrameOfASequenceDrawsOnlyWhatChanged) {
+    // Registers kept by the terminal (its private-registers mode set, then
+    // reset for the picture) or each image's own.
+    const int cols = 120, rows = 40, cw = 10, ch = 20, n = 3;
+    auto steps = frame_sequence();
+    for (int mode : {1, 0}) {
+        std::string name = mode ? "registers kept" : "registers per image";
+        auto kind = pc::make_picture_encoder(pc::PictureKind::Sixel, true);
+        kind->resize(pc::TermGeometry{cols, rows, cw, ch, 0, 0, mode});
+        SixelScreen scr(cols, rows, cw, ch);
+        int top = -1, left = -1;
+        std::map<int, uint32_t> last_defined;  // kept registers: what each was last given
+        for (const Step& st : steps) {
+            std::string what = name + ", " + st.what;
+            std::string out;
+            long drawn = scr.drawn;
+            auto before = scr.definitions;
+            scr.images.clear();
+            kind->encode(st.vram.data(), st.dac, out);
+            scr.feed(out);
+            ASSERT_FALSE(testing::Test::HasFatalFailure()) << what;
+            ASSERT_FALSE(scr.images.empty()) << what;
+            EXPECT_EQ(scr.shared, mode == 1) << what;
+            if (top < 0) {
+                top = scr.images[0].top_px;
+                left = scr.images[0].left_px;
+            }
+            expect_sixel_picture(scr, st.vram, n, left, top, what);
+            for (const auto& im : scr.images)
+                for (auto [reg, value] : im.defined) {
+                    ASSERT_EQ(value, percent_rgb(st.dac, reg)) << what << " register " << reg;
+                    // Kept registers are defined again only with another
+                    // colour.
+                    if (mode == 1 && last_defined.count(reg)) {
+                        EXPECT_NE(last_defined[reg], value) << what << " register " << reg;
+                    }
+                    last_defined[reg] = value;
+                }
+            long pixels = scr.drawn - drawn;
+            if (st.what == "little" || st.what == "one pixel") {
+                EXPECT_EQ(scr.images.size(), 1u) << what;
+                EXPECT_LE(pixels, 40L * n * (n + 1)) << what << ": more drawn than changed";
+            }
+            if (st.what == "palette") {
+                // Only the pixels of the entry that changed.
+                long of_five = 0;
+                for (uint8_t v : st.vram) of_five += v == 5;
+                EXPECT_LE(pixels, of_five * n * (n + 1)) << what;
+                EXPECT_GT(pixels, 0) << what;
+            }
+        }
+        std::string out;
+        kind->remove(out);
+        EXPECT_EQ(out, mode ? "\x1b[?80r\x1b[?1070h" : "\x1b[?80r") << name;
+    }
 }
 
 }  // namespace

@@ -126,6 +126,40 @@ struct Surface {
     Surface(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * size_t(h_), 0xDEADBEEF) {}
 };
 
+// Every pixel that differs from `before` lies in one of the rectangles.
+void expect_changes_sent(const std::vector<uint32_t>& before, const Surface& after,
+                         const std::vector<pc::PictureRect>& rects) {
+    for (int y = 0; y < after.h; ++y)
+        for (int x = 0; x < after.w; ++x) {
+            size_t i = size_t(y) * size_t(after.w) + size_t(x);
+            if (before[i] == after.px[i]) continue;
+            bool inside = false;
+            for (const pc::PictureRect& r : rects)
+                inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+            ASSERT_TRUE(inside) << "changed pixel " << x << "," << y << " not sent";
+        }
+}
+
+// Scaler `a`, set up for `l`, draws `one` into `s`, then `two`: the result
+// is checked against a full draw of `two`; `before` is the surface between
+// the two, `first` what the first draw sent; returns what the second sent.
+std::vector<pc::PictureRect> update(pc::PictureScaler& a, const pc::PictureLayout& l, Surface& s,
+                                    const pc::Frame& one, const pc::Frame& two,
+                                    std::vector<uint32_t>& before,
+                                    std::vector<pc::PictureRect>& first) {
+    Surface fresh(s.w, s.h);
+    pc::PictureScaler b;
+    a.configure(l, s.w, s.h, 16, 8, 0);
+    b.configure(l, s.w, s.h, 16, 8, 0);
+    a.draw(one, s.px.data(), s.w * 4, false, first);
+    before = s.px;
+    std::vector<pc::PictureRect> rects, full;
+    a.draw(two, s.px.data(), s.w * 4, false, rects);
+    b.draw(two, fresh.px.data(), s.w * 4, false, full);
+    EXPECT_EQ(s.px, fresh.px) << "the update differs from a full draw";
+    return rects;
+}
+
 TEST(PictureScaler, UpdatesOnlyWhatChangedAndMatchesAFullDraw) {
     struct Case {
         int w, h;
@@ -144,36 +178,21 @@ TEST(PictureScaler, UpdatesOnlyWhatChangedAndMatchesAFullDraw) {
         for (int x = 100; x < 110; ++x) two.pixels[120 * 320 + x] ^= 1;
         for (int y = 30; y < 60; ++y) two.pixels[y * 320 + 319] ^= 2;
 
-        Surface incremental(c.w, c.h), fresh(c.w, c.h);
-        pc::PictureScaler a, b;
-        a.configure(l, c.w, c.h, 16, 8, 0);
-        b.configure(l, c.w, c.h, 16, 8, 0);
-        std::vector<pc::PictureRect> rects;
-        a.draw(one, incremental.px.data(), c.w * 4, false, rects);
-        ASSERT_EQ(rects.size(), 1u);  // the first draw is the whole window
-        EXPECT_EQ(rects[0].w, c.w);
-        EXPECT_EQ(rects[0].h, c.h);
-        std::vector<uint32_t> before = incremental.px;
-        rects.clear();
-        a.draw(two, incremental.px.data(), c.w * 4, false, rects);
-        std::vector<pc::PictureRect> full;
-        b.draw(two, fresh.px.data(), c.w * 4, false, full);
-        EXPECT_EQ(incremental.px, fresh.px) << "the update differs from a full draw";
+        Surface incremental(c.w, c.h);
+        pc::PictureScaler a;
+        std::vector<uint32_t> before;
+        std::vector<pc::PictureRect> first,
+            rects = update(a, l, incremental, one, two, before, first);
+        ASSERT_EQ(first.size(), 1u);  // the first draw is the whole window
+        EXPECT_EQ(first[0].w, c.w);
+        EXPECT_EQ(first[0].h, c.h);
 
         // Every pixel that changed lies in a rectangle that was sent, and
         // the rectangles are a small part of the window.
         long area = 0;
         for (const pc::PictureRect& r : rects) area += long(r.w) * r.h;
         EXPECT_LT(area, long(c.w) * c.h / 4);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
-                size_t i = size_t(y) * size_t(c.w) + size_t(x);
-                if (before[i] == incremental.px[i]) continue;
-                bool inside = false;
-                for (const pc::PictureRect& r : rects)
-                    inside |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-                ASSERT_TRUE(inside) << "changed pixel " << x << "," << y << " not sent";
-            }
+        expect_changes_sent(before, incremental, rects);
 
         // A new palette redraws all of the picture.
         pc::Frame three = two;
@@ -203,6 +222,38 @@ TEST(PictureScaler, BarsAreBlackAndPixelsInsideAreThePalette) {
     EXPECT_EQ(s.px[500 * 1280 + 640], 0xFF8204u);  // 63 -> 255, 32 -> 130, 1 -> 4
     // One colour everywhere: the blended rows are that colour too.
     for (int y = 32; y < 992; ++y) ASSERT_EQ(s.px[size_t(y) * 1280 + 7], 0xFF8204u) << y;
+}
+
+TEST(PictureScaler, TheRectanglesSentFollowScatteredChanges) {
+    // Stars all over a black sky: 300 single pixels change. What is sent
+    // is a few output pixels around each (its scaled block and the blended
+    // edge), never the rows between them, and every changed pixel is in it.
+    struct Case {
+        int w, h;
+    } cases[] = {{960, 720}, {1920, 1440}, {1280, 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        pc::PictureLayout l = pc::picture_layout(c.w, c.h, PictureFit::Fit);
+        pc::Frame sky;
+        std::memset(sky.pixels, 0, sizeof sky.pixels);
+        for (int i = 0; i < 256; ++i)
+            sky.dac[i][0] = sky.dac[i][1] = sky.dac[i][2] = uint8_t(i / 4);
+        pc::Frame stars = sky;
+        std::mt19937 rng(7);
+        for (int i = 0; i < 300; ++i) stars.pixels[rng() % 64000] = uint8_t(100 + i % 100);
+        Surface s(c.w, c.h);
+        pc::PictureScaler a;
+        std::vector<uint32_t> before;
+        std::vector<pc::PictureRect> first, rects = update(a, l, s, sky, stars, before, first);
+        // A source pixel covers (w / 320 + 1) x (h / 200 + 1) output pixels
+        // at most; a rectangle may take in about 1024 pixels more.
+        long block = long(c.w / 320 + 2) * (c.h / 200 + 2);
+        long area = 0;
+        for (const pc::PictureRect& r : rects) area += long(r.w) * r.h;
+        EXPECT_LE(area, 300 * (block + 1024)) << rects.size() << " rectangles";
+        EXPECT_LT(area, long(l.rect.w) * l.rect.h / 4);
+        expect_changes_sent(before, s, rects);
+    }
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 
 namespace pc {
 
-const char kTermQueries[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
+const char kTermQueries[] =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+    "\x1b_Ga=t,i=32,s=1,v=1,f=24,q=2;AAAA\x1b\\\x1b_Ga=f,r=1,i=32,s=1,v=1,f=24;AAAA\x1b\\"
+    "\x1b_Ga=d,d=I,i=32,q=2\x1b\\\x1b[16t\x1b[14t\x1b[?2;4;0S\x1b[?1070$p\x1b[c";
 const char kTermQueriesPlain[] = "\x1b[16t\x1b[14t\x1b[c";
 
 namespace {
@@ -36,15 +39,35 @@ bool cut_graphics_answer(const EscapeToken& t, std::string_view input, size_t at
 // Takes in what one token says; false when it is no answer to the queries.
 bool take_answer(const EscapeToken& t, TermAnswers& a, std::vector<int>& p) {
     if (t.kind == EscapeToken::String) {
-        // Esc _ G ... Esc \: the graphics answer to the query of id 31.
-        if (t.intro != '_' || t.params.substr(0, 5) != "Gi=31") return false;
-        a.kitty_graphics = t.params.find(";OK") != std::string_view::npos;
+        // Esc _ G ... Esc \: the graphics answers to the query (id 31) and
+        // to the edit (id 32).
+        std::string_view id = t.params.substr(0, 5);
+        if (t.intro != '_' || (id != "Gi=31" && id != "Gi=32")) return false;
+        (id == "Gi=31" ? a.kitty_graphics : a.kitty_frames) =
+            t.params.find(";OK") != std::string_view::npos;
         return true;
     }
     if (t.kind != EscapeToken::Csi) return false;
     if (t.final == 'c' && t.prefix == '?' && csi_numbers(t.params, p)) {
         a.device_attributes = true;
         for (size_t k = 1; k < p.size(); ++k) a.sixel |= p[k] == 4;
+        return true;
+    }
+    // CSI ? 2 ; 0 ; W ; H S: the largest sixel image (status 0: read).
+    if (t.final == 'S' && t.prefix == '?' && csi_numbers(t.params, p) && p.size() >= 2 &&
+        p[0] == 2) {
+        if (p.size() == 4 && p[1] == 0 && p[2] > 0 && p[3] > 0) {
+            a.graphic_w = p[2];
+            a.graphic_h = p[3];
+        }
+        return true;
+    }
+    // CSI ? 1070 ; Ps $ y: the state of the private colour registers' mode.
+    if (t.final == 'y' && t.prefix == '?' && t.params.size() > 1 && t.params.back() == '$' &&
+        csi_numbers(t.params.substr(0, t.params.size() - 1), p) && p.size() == 2 && p[0] == 1070) {
+        // Permanently reset (4) is shared registers too; permanently set
+        // (3) cannot be changed, as good as unknown.
+        a.private_registers = p[1] == 1 ? 1 : p[1] == 2 || p[1] == 4 ? 2 : 0;
         return true;
     }
     if (t.final == 't' && t.prefix == 0 && csi_numbers(t.params, p) && p.size() == 3 &&

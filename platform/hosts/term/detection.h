@@ -12,15 +12,20 @@ namespace pc {
 
 // What the terminal said about itself.
 struct TermAnswers {
-    bool kitty_graphics = false;     // answered the graphics query OK
-    bool sixel = false;              // primary device attributes include 4
-    bool device_attributes = false;  // the primary device attributes came
-    int cell_w = 0, cell_h = 0;      // CSI 16 t: a cell in pixels
-    int win_w = 0, win_h = 0;        // CSI 14 t: the text area in pixels
+    bool kitty_graphics = false;       // answered the graphics query OK
+    bool kitty_frames = false;         // and an edit of an image it holds OK
+    bool sixel = false;                // primary device attributes include 4
+    bool device_attributes = false;    // the primary device attributes came
+    int cell_w = 0, cell_h = 0;        // CSI 16 t: a cell in pixels
+    int win_w = 0, win_h = 0;          // CSI 14 t: the text area in pixels
+    int graphic_w = 0, graphic_h = 0;  // the largest sixel image it draws
+    int private_registers = 0;         // mode 1070: 0 unknown or fixed, 1 set, 2 reset
 };
 
-// The queries: kitty graphics (a=q), cell size, window size, then the
-// primary device attributes, which every terminal answers, last.
+// The queries: kitty graphics (a=q) and an edit of a one-pixel image (a=f,
+// sent, edited and deleted again), cell size, window size, the largest
+// sixel image, whether each sixel image has colour registers of its own,
+// then the primary device attributes, which every terminal answers, last.
 extern const char kTermQueries[];
 // The same without the kitty query, for terminals known to print what they
 // do not understand (the Linux console).

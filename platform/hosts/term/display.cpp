@@ -97,6 +97,9 @@ class TermDisplay : public Display {
 
     void pump(InputSink& sink) override {
         if (!tty::picture_shown()) return;
+        // The rest of a frame goes as soon as the terminal takes it, not
+        // only at the next refresh.
+        output_.flush();
         events_.clear();
         tty::read_input(events_);
         for (const TermEvent& e : events_) handle(e, sink);
@@ -132,6 +135,10 @@ class TermDisplay : public Display {
         tty::size(g.cols, g.rows);
         if (!tty::cell_pixels(g.cell_w, g.cell_h))
             answers_cell_size(answers_, g.cols, g.rows, g.cell_w, g.cell_h);
+        g.graphic_w = answers_.graphic_w;
+        g.graphic_h = answers_.graphic_h;
+        g.private_registers = answers_.private_registers;
+        g.kitty_frames = answers_.kitty_frames;
         hold_to_screen(g);
         return g;
     }

@@ -21,10 +21,19 @@
 
 namespace pc {
 
-// The terminal's size in cells and, where it is known, in pixels.
+// The terminal's size in cells and, where it is known, in pixels, and
+// what it said of its sixel images.
 struct TermGeometry {
     int cols = 80, rows = 24;
-    int cell_w = 0, cell_h = 0;  // pixels of one cell, 0 when unknown
+    int cell_w = 0, cell_h = 0;        // pixels of one cell, 0 when unknown
+    int graphic_w = 0, graphic_h = 0;  // the largest image it draws, 0 when unknown
+    // Sixel colour registers stay from one image to the next once the
+    // private-registers mode is reset (0: not known, 1: the mode is set,
+    // 2: it is reset already).
+    int private_registers = 0;
+    // kitty graphics: the terminal edits an image it shows in place (frame
+    // updates, a=f), keeping it whole until the edit is.
+    bool kitty_frames = false;
 };
 
 class PictureEncoder {

@@ -14,6 +14,13 @@ namespace pc {
 
 namespace {
 
+// A rectangle more costs the X server (and our side of the connection) about
+// as much as sending this many pixels more (bench/picture_cost.sh).
+constexpr long kRectPixels = 1024;
+// More rectangles than this in a frame cost more than the pixels between
+// them: they are then joined more freely.
+constexpr size_t kMostRects = 300;
+
 // a and b mixed, b counting w / 256, in each of the four bytes.
 inline uint32_t blend(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t v = 256 - w;
@@ -44,6 +51,23 @@ void blend_span(uint32_t* __restrict dst, const uint32_t* __restrict a,
     for (; x < n; ++x) dst[x] = blend(a[x], b[x], w);
 }
 
+// The output pixels [begin[s], end[s]) that each of the n source pixels
+// shows in along an axis of these taps. Narrower than the source, some are
+// not shown at all: they get the empty span where their neighbours are.
+void shown_in(const std::vector<Tap>& taps, int n, std::vector<int>& begin, std::vector<int>& end) {
+    begin.assign(size_t(n), int(taps.size()));
+    end.assign(size_t(n), 0);
+    for (int d = 0; d < int(taps.size()); ++d) {
+        const Tap t = taps[size_t(d)];
+        for (int s = t.a; s <= t.a + (t.weight ? 1 : 0); ++s) {
+            begin[size_t(s)] = std::min(begin[size_t(s)], d);
+            end[size_t(s)] = std::max(end[size_t(s)], d + 1);
+        }
+    }
+    for (int s = 1; s < n; ++s)
+        if (end[size_t(s)] == 0) begin[size_t(s)] = end[size_t(s)] = end[size_t(s - 1)];
+}
+
 }  // namespace
 
 void PictureScaler::configure(const PictureLayout& layout, int w, int h, int red_shift,
@@ -56,20 +80,8 @@ void PictureScaler::configure(const PictureLayout& layout, int w, int h, int red
     shift_[2] = blue_shift;
     cols_ = axis_taps(kScreenW, layout.rect.w);
     rows_ = axis_taps(kScreenH, layout.rect.h);
-    col_begin_.assign(kScreenW, layout.rect.w);
-    col_end_.assign(kScreenW, 0);
-    for (int d = 0; d < layout.rect.w; ++d) {
-        const Tap t = cols_[size_t(d)];
-        for (int s = t.a; s <= t.a + (t.weight ? 1 : 0); ++s) {
-            col_begin_[size_t(s)] = std::min(col_begin_[size_t(s)], d);
-            col_end_[size_t(s)] = std::max(col_end_[size_t(s)], d + 1);
-        }
-    }
-    // Narrower than the source, some columns are not shown at all: give
-    // them the empty span where their neighbours are.
-    for (int s = 1; s < kScreenW; ++s)
-        if (col_end_[size_t(s)] == 0)
-            col_begin_[size_t(s)] = col_end_[size_t(s)] = col_end_[size_t(s - 1)];
+    shown_in(cols_, kScreenW, col_begin_, col_end_);
+    shown_in(rows_, kScreenH, row_first_, row_end_);
     lines_.assign(size_t(kScreenH) * size_t(layout.rect.w), 0);
     configured_ = true;
     drawn_ = false;
@@ -100,8 +112,10 @@ void PictureScaler::draw(const Frame& f, uint32_t* pixels, int pitch, bool all,
                       (rgb[i] & 0xFF) << shift_[2];
         std::memcpy(last_dac_, f.dac, sizeof last_dac_);
     }
-    // What changed in each source row, as runs of 8-pixel words (runs a
-    // word apart taken as one), scaled across into the row's line.
+    // What changed in each source row, as runs of pixels (runs two pixels
+    // apart or closer taken as one), scaled across into the row's line. The
+    // rows are compared a word of 8 pixels at a time, then the ends of each
+    // run found to the pixel.
     constexpr int kWord = 8, kWords = kScreenW / kWord;
     for (int s = 0; s < kScreenH; ++s) {
         std::vector<Span>& spans = spans_[s];
@@ -119,18 +133,32 @@ void PictureScaler::draw(const Frame& f, uint32_t* pixels, int pitch, bool all,
                 return x != y;
             };
             int word = 0;
-            while (word < kWords) {
-                if (!differs(word)) {
-                    ++word;
-                    continue;
-                }
-                int first = word, end = word + 1;
-                for (word = end; word < kWords && word <= end; ++word)
-                    if (differs(word)) end = word + 1;
-                int c0 = col_begin_[size_t(first * kWord)], c1 = col_end_[size_t(end * kWord - 1)];
+            int p0 = -1, p1 = -1;  // the run being gathered: source pixels [p0, p1)
+            auto close_run = [&] {
+                int c0 = col_begin_[size_t(p0)], c1 = col_end_[size_t(p1 - 1)];
                 if (c0 < c1) spans.push_back({c0, c1});
-                word = end;
+            };
+            for (; word < kWords; ++word) {
+                if (!differs(word)) continue;
+                int x = word * kWord, e = x + kWord;
+                while (src[x] == last[x]) ++x;
+                while (src[e - 1] == last[e - 1]) --e;
+                // Runs inside the word, and on from the run before.
+                for (int i = x; i < e;) {
+                    int j = i + 1;
+                    while (j < e && src[j] != last[j]) ++j;
+                    if (p0 >= 0 && i - p1 <= 2) {
+                        p1 = j;
+                    } else {
+                        if (p0 >= 0) close_run();
+                        p0 = i;
+                        p1 = j;
+                    }
+                    i = j;
+                    while (i < e && src[i] == last[i]) ++i;
+                }
             }
+            if (p0 >= 0) close_run();
         } else {
             continue;
         }
@@ -152,47 +180,97 @@ void PictureScaler::draw(const Frame& f, uint32_t* pixels, int pitch, bool all,
             }
         }
     }
-    // Output rows: a source row's line, or two lines blended. Rows drawn go
-    // out as rectangles over consecutive rows.
-    PictureRect run{0, -1, 0, 0};
-    auto flush = [&] {
-        if (run.h > 0 && !whole) changed.push_back({r.x + run.x, r.y + run.y, run.w, run.h});
-        run.h = 0;
-    };
+    // Output rows: a source row's line, or two lines blended, each column
+    // once (where both source rows changed, their spans joined first).
     for (int y = 0; y < r.h; ++y) {
         const Tap t = rows_[size_t(y)];
         const std::vector<Span>& sa = spans_[t.a];
         const std::vector<Span>* sb = t.weight ? &spans_[t.a + 1] : nullptr;
         if (sa.empty() && (!sb || sb->empty())) continue;
+        joined_.clear();
+        if (sb) {
+            size_t i = 0, j = 0;
+            while (i < sa.size() || j < sb->size()) {
+                Span next = j == sb->size() || (i < sa.size() && sa[i].c0 <= (*sb)[j].c0)
+                                ? sa[i++]
+                                : (*sb)[j++];
+                if (!joined_.empty() && next.c0 <= joined_.back().c1)
+                    joined_.back().c1 = std::max(joined_.back().c1, next.c1);
+                else
+                    joined_.push_back(next);
+            }
+        }
         uint32_t* dst = row(r.y + y) + r.x;
         const uint32_t* a = lines_.data() + size_t(t.a) * size_t(r.w);
-        int lo = r.w, hi = 0;
-        auto put = [&](const Span& sp) {
-            if (!t.weight) {
+        for (const Span& sp : sb ? joined_ : sa) {
+            if (!t.weight)
                 std::memcpy(dst + sp.c0, a + sp.c0, size_t(sp.c1 - sp.c0) * 4);
-            } else {
+            else
                 blend_span(dst + sp.c0, a + sp.c0, a + r.w + sp.c0, sp.c1 - sp.c0,
                            uint32_t(t.weight));
-            }
-            lo = std::min(lo, sp.c0);
-            hi = std::max(hi, sp.c1);
-        };
-        for (const Span& sp : sa) put(sp);
-        if (sb)
-            for (const Span& sp : *sb) put(sp);
-        if (run.h > 0 && run.y + run.h == y) {
-            int x0 = std::min(run.x, lo), x1 = std::max(run.x + run.w, hi);
-            run.x = x0;
-            run.w = x1 - x0;
-            ++run.h;
-        } else {
-            flush();
-            run = {lo, y, hi - lo, 1};
         }
     }
-    flush();
+    if (!whole) {
+        // Many rectangles: joined more freely, until they are few.
+        size_t before = changed.size();
+        for (long join = kRectPixels;; join *= 4) {
+            changed.resize(before);
+            rectangles(changed, join);
+            if (changed.size() - before <= kMostRects || join > long(r.w) * r.h) break;
+        }
+    }
     if (whole) changed.push_back({0, 0, w_, h_});
     drawn_ = true;
+}
+
+void PictureScaler::rectangles(std::vector<PictureRect>& changed, long join) {
+    // Each source row's runs over the output rows that show it (its own and
+    // the blended ones at its edges): runs whose gap costs less than a
+    // rectangle joined, and each carried on into the next source row's
+    // while that costs fewer pixels than another rectangle would.
+    const PictureRect& r = layout_.rect;
+    open_.clear();
+    auto close = [&](const PictureRect& o) { changed.push_back({r.x + o.x, r.y + o.y, o.w, o.h}); };
+    for (int s = 0; s < kScreenH; ++s) {
+        const int y = row_first_[size_t(s)], h = row_end_[size_t(s)] - y;
+        band_spans_.clear();
+        if (h > 0)
+            for (const Span& sp : spans_[s]) {
+                if (!band_spans_.empty() && long(sp.c0 - band_spans_.back().c1) * h <= join)
+                    band_spans_.back().c1 = sp.c1;
+                else
+                    band_spans_.push_back(sp);
+            }
+        next_open_.clear();
+        size_t k = 0;  // open rectangles are in order of x, as the spans are
+        for (size_t i = 0; i < band_spans_.size(); ++i) {
+            const Span& sp = band_spans_[i];
+            // Open rectangles wholly left of the span cannot take it.
+            while (k < open_.size() && open_[k].x + open_[k].w <= sp.c0) {
+                close(open_[k]);
+                ++k;
+            }
+            if (k < open_.size() && open_[k].x < sp.c1) {
+                PictureRect& o = open_[k];
+                int x0 = std::min(o.x, sp.c0), x1 = std::max(o.x + o.w, sp.c1);
+                int bottom = y + h;
+                long grown = long(x1 - x0) * (bottom - o.y);
+                long apart = long(o.w) * o.h + long(sp.c1 - sp.c0) * h;
+                // Spans further right that the rectangle would take in too
+                // stay apart instead.
+                bool next_inside = i + 1 < band_spans_.size() && band_spans_[i + 1].c0 < x1;
+                if (!next_inside && grown - apart <= join) {
+                    next_open_.push_back({x0, o.y, x1 - x0, bottom - o.y});
+                    ++k;
+                    continue;
+                }
+            }
+            next_open_.push_back({sp.c0, y, sp.c1 - sp.c0, h});
+        }
+        for (; k < open_.size(); ++k) close(open_[k]);
+        open_.swap(next_open_);
+    }
+    for (const PictureRect& o : open_) close(o);
 }
 
 }  // namespace pc

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One bounce3d frame: every particle erased, moved, projected twice and
 // drawn, with its key poll, on a fountain that is already running.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One cinders frame with a sine at the input: 317 conversions drawn as the
 // trace, the bounce, the keys and the fade pass.
 

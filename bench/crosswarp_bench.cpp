@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of crosswarp's field: every cross erased, moved, reborn at the
 // wandering birth point where it left the field (a cosine per axis), and
 // drawn again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One fireworks pass at the largest counts: a restart (screen cleared, five
 // bursts of 90 sparks) and one step of every firework.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glowbugs frames: the fade pass alone over a screen full of trails, and a
 // whole frame (sample, swarm, keys, fade) with a loud input moving the swarm.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libretro core's cost per frame inside a frontend: retro_run through
 // the test frontend (tests/libretro/frontend.h), which hands the core one
 // frame's turn, takes its picture (32-bit pixels) and its sound (630 stereo

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole cost of the picture, both sides of it: each program runs paced
 # in each kind of terminal picture (kitty in kitty; sixel and the cell kinds
 # in xterm as a VT340) and in the window at two sizes, every build given at

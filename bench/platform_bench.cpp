@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's pixel access beside a raw array store and load, and the
 // presentation path (palette indices to 32-bit pixels for one frame; the
 // frame-rate line drawn over a copy of it).

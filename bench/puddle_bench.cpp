@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of puddle at its full 6,000 molecules once the pool has settled:
 // every molecule's step, the keyboard poll and the (zero) delay. The counter
 // virtual_ms is what the frame costs on the modelled PC.

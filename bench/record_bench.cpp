@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a recording costs: each format's encoding of real frames, the
 // snapshots of headless runs (worms: a few pixels change a frame; puddle:
 // thousands of molecules move), with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The frontend's whole cost with the core: Debian's RetroArch under a
 # private Xvfb (software OpenGL, the null audio driver, paced to the core's
 # 70 frames a second by its own run loop) running one program from a .m13

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of sandfall over a tall pile: the ten grains' updates with the
 // key poll after each and the (zero) delay. The pile is a mound reaching row
 // 20 in the middle, so grains land on slopes, slide and climb out of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of snow at its heaviest: 2500 flakes over the comb shelf after
 // the pile has had time to grow, every flake updated once and the status
 // line ticked, as the frame loop does it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal picture in half blocks: the encoding time of one frame and the bytes it
 // writes, for a busy scene (a pool of liquid shaded by depth, thousands of
 // pixels changing each frame) and a sparse one (a few hundred stars moving on

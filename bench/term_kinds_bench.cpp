@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's kinds of picture on one second of real animation: fireworks
 // 5 90, puddle and voidglide, run headless beside this benchmark with a
 // snapshot at each of 71 refreshes (70 Hz), then sent as the back end sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of voidglide's star field: the script timer, then every star
 // erased, moved, respawned where it left the field, and drawn again.
 

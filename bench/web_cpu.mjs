@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's CPU, measured from the outside: each program runs in one
 // headless Chromium per site given (several sites side by side, at the same
 // time, over the same seconds), and the share of one core taken by the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The page's CPU beside the native window's, per program: each program runs
 # in headless Chromium at 1280 x 800 from every site given, side by side in
 # one run (bench/web_cpu.mjs: the share of a core taken by Chromium's

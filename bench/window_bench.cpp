@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's own scaling (the surface present path): the CPU time of one
 // frame drawn into a window surface, for a sparse scene (a few hundred
 // stars moving on black: only their rows and columns are drawn again), a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CPU and memory of programs in the window, measured from the outside: each
 # program runs paced in its window for a while under a private Xvfb (or the
 # X server of $DISPLAY with MODE13_BENCH_DISPLAY=keep), and its share of one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One worms frame: each of the four worms erased at its tail, shifted,
 // redrawn and moved, with the walls and the shared turn counter.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bounce3d: a 3-D particle fountain. Up to 2000 particles fall under an
 // adjustable gravity; each one reaching the floor is launched again, upward
 // with a random sideways and depth spread, from a point just below the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // bounce3d: a particle fountain in perspective. Particles fall under gravity
 // and are launched again from one point below the centre of the screen when

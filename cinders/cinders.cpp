@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cinders: an oscilloscope on fire. Every frame draws 317 consecutive input
 // samples across the screen; the fade pass makes the trace rise and burn out
 // through a ramp from black, and a bouncing offset sweeps it up and down the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // cinders: the sound card's input drawn as a rising, burning trace that
 // sweeps up and down faster the louder the sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // crosswarp: a flight through stars drawn as small crosses, reborn at a birth
 // point that wanders by cosines. Keys: arrows drift, + and - speed, , and .
 // zoom (clearing the screen), [ and ] frame delay, z and x how often the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // crosswarp: a flight through 254 stars drawn as five-pixel crosses, reborn
 // at a birth point that wanders by the cosines of two drifting phases.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fireworks: bursts of sparks in four colour bands fly, fall under gravity
 // and fade. Usage: fireworks [fireworks [particles]]
 

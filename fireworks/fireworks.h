@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // fireworks' routines, for the program's entry and for benchmarks.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_sff: builds a Sized Font File from a file of glyph pictures.
 //
 //   make_sff GLYPHS OUT.SFF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run steps of glowbugs that cinders takes as they are.
 
 #include "glowbugs/glow_run.h"

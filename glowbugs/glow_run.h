@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The steps glowbugs and cinders take alike: the font, the command line and
 // the usage text of the text-mode prelude, the keys, the sound card and

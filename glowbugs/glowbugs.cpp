@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glowbugs: a small glowing swarm dances to the sound card's input. Changes
 // in the sound push it sideways, the level pushes it up and down, and the
 // fade pass lets its trails rise and burn out through a random colour ramp.

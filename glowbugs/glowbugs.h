@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // glowbugs: a swarm of fireflies steered by the sound card's input, leaving
 // trails that rise and fade.

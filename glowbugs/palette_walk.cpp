@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random colour ramp and the rising fade of glowbugs and cinders.
 
 #include "glowbugs/palette_walk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The colour ramp and the fade pass that glowbugs and cinders share.
 

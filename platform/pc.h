@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The emulated PC as the toolkit sees it: video memory, I/O ports, the BIOS
 // and driver interrupts with registers, the keyboard buffer, the clock, the

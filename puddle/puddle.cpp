@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // puddle: a liquid simulator. Molecules fall, slide off each other, flow
 // sideways and pool; the pool is dark at its surface and bright in its
 // depth. Usage: puddle [# points] [/S] [/?]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // puddle: a liquid of one-pixel molecules that fall, flow and pool on the
 // screen, shaded by depth. The screen is the occupancy map: 0 is empty, any

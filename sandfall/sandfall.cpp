@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sandfall: grey grains fall, bounce and slide, and pile up where they come
 // to rest. No command line; Up and Down change the delay after each frame.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // sandfall: grey grains fall from the top of the screen, bounce off the edges
 // and off the pile, slide and come to rest. The screen is the pile: a pixel

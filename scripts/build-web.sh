@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the browser version of the suite into build/web/: the page, each
 # program as NAME.js + NAME.wasm, and a still of each made by the native
 # build headless. Any static web server can serve the folder as it is.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build (and, with "test", the test run) needs.
 # Only packages that are missing are installed, so a prepared machine pays nothing.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/reference-runs.sh BIN_DIR OUT_DIR
 #
 # A fixed set of headless runs of all ten programs (keys, typed text, the

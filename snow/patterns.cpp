@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five platform patterns the snow settles on. Platforms are plain pixels
 // in indices 128..237, all solid for the flakes.
 

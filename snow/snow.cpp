@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snow: the entry and its command line, the palette, the flake rules, the
 // frame loop and the keys. Usage: snow [s [p]] | [/?]
 

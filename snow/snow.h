@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // snow: one-pixel snowflakes sway, drift with the wind, slide off edges and
 // settle on platform patterns, melting or freezing by the temperature.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help screen printed by "/?" and the status line that shows a changed
 // setting in the top-left corner and fades it out.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text-mode console helpers: string building, centred output, a digit test,
 // the BIOS cursor and character services on display page 0, and a framed box

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mode 0x13 display: mode switching, retrace wait, pixels, runs, boxes and
 // frames on the screen or in the off-screen buffer, and the VGA palette.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/dsp.h"
 
 #include "platform/pc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound Blaster DSP in direct mode: the program asks for each 8-bit sample
 // with a command and reads it back at once. No DMA, no interrupts; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The key codes the programs compare read_key's answers with: the characters
 // of the ordinary keys, and the scan codes an extended key (read as 0 first)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/mouse.h"
 
 #include "platform/pc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mouse driver's services at interrupt 0x33, one thin wrapper per
 // function. Buttons are ordered left, middle, right throughout (out-parameter

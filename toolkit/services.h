@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keyboard, console, timing, sound and the few standard-library services the
 // programs lean on. The standard-library ones whose behaviour the programs

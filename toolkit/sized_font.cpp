@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toolkit/sized_font.h"
 
 #include <cstring>

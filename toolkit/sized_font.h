@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sized Font File: a scalable bitmap font read from a small text-like file
 // and drawn pixel by pixel into video memory at a pen position, in a chosen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "voidglide/farewell_box.h"
 
 #include <cstdint>

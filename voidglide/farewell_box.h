@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The closing screen of voidglide and crosswarp: a 68 x 9 framed box in the
 // top-left corner of the text screen, blue, with a title in its top border,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The star field voidglide and crosswarp start from.
 
 #include "voidglide/star_field.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The star field of voidglide and crosswarp: 254 stars, one per depth at the
 // start, and the perspective that puts a star on the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // voidglide: a flight through a field of stars steered by keys or by the
 // built-in flight script, with seven colour ramps and a random palette.
 // Keys: arrows drift, + and - speed, , and . zoom (clearing the screen),

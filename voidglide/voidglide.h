@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // voidglide: a flight through 254 stars drawn as single pixels, shaded by
 // depth, steered by keys or by the built-in flight script.

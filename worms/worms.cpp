@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // worms: a screen saver. Four coloured worms crawl over the black screen,
 // bounce off its edges and curve, their bodies running through consecutive
 // palette colours that drift with time, until Esc, a mouse movement or a

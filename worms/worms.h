@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // worms: a screen saver. Coloured worms crawl and curve over the screen
 // until Esc, a mouse movement or a mouse button; the text screen the user

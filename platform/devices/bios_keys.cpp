@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/devices/bios_keys.h"
 
 #include "platform/devices/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The BIOS key words of the PC keyboard: scan code in the high byte,
 // character in the low one (0 for an extended key, whose scan code the DOS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BIOS video service (interrupt 0x10) on display page 0: mode set, cursor
 // shape and position, character output.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The BIOS video service behind interrupt 0x10, on display page 0.
 

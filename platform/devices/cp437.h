@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Code page 437, the character set of the emulated text screen, and its way
 // to and from the Unicode text a Linux terminal speaks.

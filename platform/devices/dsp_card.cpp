@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound card's DSP. The toolkit talks to it through four ports:
 //   0x226 reset: 1 then 0 resets the DSP, which then offers 0xAA
 //   0x22A read data: the next byte the DSP offers

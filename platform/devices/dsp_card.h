@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound card's DSP at base port 0x220, in direct mode: reset handshake,
 // read/write buffer status bits, speaker on/off, one 8-bit input or output

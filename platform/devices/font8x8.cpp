@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/devices/font8x8.h"
 
 #include <array>

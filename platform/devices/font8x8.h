@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 8x8 font the emulated BIOS uses to draw console text on the 320x200
 // graphics screen: printable ASCII, the box-drawing and shade characters of

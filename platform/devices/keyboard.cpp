@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/devices/keyboard.h"
 
 #include "platform/devices/bios_keys.h"

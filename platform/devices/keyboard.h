@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The BIOS keyboard buffer: 15 key words (scan code << 8 | character), and
 // the second half of an extended key that the DOS runtime hands over as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver: the cursor position and limits, the button state, the
 // motion counters and the press/release records that interrupt 0x33 reports,
 // kept up to date by the host's relative motion and button changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mouse driver behind interrupt 0x33, fed by the host's mouse.
 //

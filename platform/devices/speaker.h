@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC speaker: a tone lasts from speaker_on to speaker_off in virtual
 // time. Each tone goes into the run's sound track as it starts and ends,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/devices/text_screen.h"
 
 #include <sys/stat.h>

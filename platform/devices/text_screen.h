@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 80 x 25 text screen: cells of character and attribute, the cursor
 // shared by the console and the BIOS, the teletype rules, and console text

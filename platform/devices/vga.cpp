@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VGA card: the DAC behind ports 0x3C7/0x3C8/0x3C9 and the input status
 // register 0x3DA whose retrace bit follows the 70 Hz refresh of virtual time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The VGA card: the 64,000 bytes of mode 0x13's video memory, the DAC behind
 // ports 0x3C7/0x3C8/0x3C9 with its auto-incrementing read and write indices,

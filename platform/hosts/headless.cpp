@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless host: the machine runs on virtual time alone, as fast as it
 // can; what a user would see is taken from the machine by snapshots,
 // recordings and the end-of-run dumps.

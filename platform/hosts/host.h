@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one interface a host implements: where the emulated PC is shown and
 // where its input comes from. The machine calls it; a host never calls into

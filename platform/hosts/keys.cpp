@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host-neutral key rules (keys.h): a looked-up key press to the PC's key
 // word or to one of the machine's own keys.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rules that turn a key of the host's keyboard into what the PC sees,
 // the same for every host. A host looks its own key codes up in a table of

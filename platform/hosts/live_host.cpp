@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/live_host.h"
 
 #include <time.h>

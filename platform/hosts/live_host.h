@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The native live host: the program's terminal for its text and its keys in
 // text mode, the speaker through the sound card of the host, and the

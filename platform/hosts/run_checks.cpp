@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/run_checks.h"
 
 #include <filesystem>

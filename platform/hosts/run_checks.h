@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The checks of the machine's options that every run makes before it
 // starts, whichever host it is shown on: the process entry's and the

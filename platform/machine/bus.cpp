@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's I/O ports and software interrupts: each access goes to the
 // device that answers it, and costs the machine a port's time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process entry of every program: takes the machine's options out of the
 // command line, checks them, builds the machine, runs the program, shuts the
 // machine down. Compiled into each program with MODE13_PROGRAM set to its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pc.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/machine/machine.h"
 
 #include "platform/devices/bios_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The emulated PC: its devices, its clock, the schedule of a scripted run
 // and the host it is shown on. One Machine per process, reached through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's options, one row each, in the order --help lists them.
 // A row names the option, says what its value is (and so how it is read),
 // gives its help lines, and names the member of Options the value goes to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/machine/options.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The machine's command line: every option begins with "--" (or is the
 // single-dash alias of one) and is taken out of the argument list before the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the build compiles into each program from the files beside its code:
 // its key table (PROGRAM/keys.txt, the table the README shows) and its

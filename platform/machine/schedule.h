@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What is due at a moment of a run: scripted input and snapshots, each at
 // a keyboard poll (pN) or a virtual time (tMS), and the run's time limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC's services as pc.h offers them to the toolkit, and the end of a
 // run: the keyboard through the BIOS, the clock, the process's exit with
 // everything the run leaves behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The few signal calls the machine and its hosts share. Both are
 // async-signal-safe, for use in handlers too.

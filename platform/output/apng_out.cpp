@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output/apng_out.h"
 
 #include <cmath>

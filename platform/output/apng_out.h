@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An animated PNG of a run: every frame exact, 8-bit RGB at 320 x 200 (a
 // pHYs chunk gives the 5:6 pixel shape of the CRT's 4:3), each frame

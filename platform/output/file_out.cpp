@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output/file_out.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Output files of a run (snapshots, dumps, logs, recordings). A file is
 // written under a temporary name beside its final one and renamed when it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One frame of the VGA as a host shows it and a recording keeps it: the
 // 64,000 palette indices of mode 0x13 and the DAC's 256 entries (6-bit red,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output/image_out.h"
 
 #include <gif_lib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures of the screen: snapshots (the raw dump and a PNG) and the GIF
 // recording of a run. Failures come back as one line naming the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text drawn over a frame, for the machine's own messages on the picture,
 // in 8 x 8 text: the program's keys on F1 (a dark box in the middle), a

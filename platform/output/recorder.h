@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A recording of a run, in the format its file name asks for:
 //   .gif   an animated GIF, silent (image_out.h)

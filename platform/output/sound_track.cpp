@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output/sound_track.h"
 
 #include <algorithm>

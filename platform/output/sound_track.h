@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound of a run as 16-bit stereo samples at 44100 Hz: the PC speaker's
 // square wave and the sound card's WAV input played aloud, mixed. Sample n

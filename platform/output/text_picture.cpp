@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output/text_picture.h"
 
 #include "platform/devices/font8x8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 80 x 25 text screen as the VGA draws mode 3, for hosts that show the
 // text screen as a picture: cells of 8 x 16 pixels (the machine's 8 x 8

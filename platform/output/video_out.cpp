@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output/video_out.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Video recordings with their sound track, through FFmpeg's libraries:
 //   .mkv   FFV1 (lossless RGB: every frame exact) and FLAC (lossless). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output/video_picture.h"
 
 #include <cstring>

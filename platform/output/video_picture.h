@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture of a video recording: 320 x 200 at the CRT's 4:3 in whole
 // output pixels, 320 N x 240 N for a scale N. Every source column is N

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/output/wav_out.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound track of a run alone, as a WAV file: 16-bit stereo PCM at
 // 44100 Hz, from the run's start to its end. The sizes in the header are

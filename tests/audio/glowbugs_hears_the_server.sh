@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # glowbugs live in a window under Xvfb, listening to a private PulseAudio
 # server: a tone played into the server's null sink moves the swarm, while
 # silence keeps it still. The sink's monitor is chosen by the server's name

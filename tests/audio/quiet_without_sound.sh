@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # With no sound server to reach (and, on a test machine, no sound card),
 # live programs in a window under Xvfb say at most one line of their own
 # about sound, and never pass on the audio libraries' lines ("ALSA lib

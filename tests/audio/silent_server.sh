@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A sound server that takes the connection and never answers (a socket of
 # the test's own where XDG_RUNTIME_DIR says the server is), for the
 # speaker, the capture and --audio-in=list, each run in a terminal (tmux):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cinders drawn in a terminal (tmux), listening to a private PulseAudio
 # server that is stopped while the picture is up: the one line saying so is
 # not lost under the picture but shows on the terminal once the program has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --audio-in through the real binaries: a malformed source or a file that is
 // no usable WAV is a bad option (one line, status 2, nothing run), and
 // --audio-in=list lists the capture devices and ends before anything runs,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bounce3d through the real binary, headless: the command line and its
 // fallbacks, the first frame drawn exactly, the launch point and the height
 // of an arc, the keys' limits and their beeps, Space keeping the settings,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cinders through the real binary, headless, fed by --audio-in: its command
 // line and usage text, the font error, the trace of 317 samples and how the
 // loudness and the sensitivity make it bounce between its bounds, the calm

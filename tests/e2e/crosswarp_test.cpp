@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // crosswarp through the real binary, headless: the crosses on the screen,
 // the birth point, the edges, the limits of the keys and the farewell box.
 //

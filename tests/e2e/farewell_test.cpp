@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The farewell box of voidglide and crosswarp through the real binaries,
 // headless: every cell of the text screen they leave (characters and
 // colours; the rest of the screen untouched), where the cursor ends, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fireworks through the real binary, headless: its messages, its palette,
 // where the sparks fly, how Esc ends the pass and the delay keys.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // glowbugs through the real binary, headless, fed by --audio-in: its command
 // line and usage text, the font error, the swarm that silence keeps still
 // and a steady loud input drives down the screen, the calm word after a long

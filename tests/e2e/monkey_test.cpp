@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A monkey at the keyboard, the mouse and the microphone: each program runs
 // headless for some virtual minutes under a random storm of keys, mouse
 // moves and buttons, with a random tone as its sound input, drawn from one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run leaves behind, and what it does when it cannot: every output
 // that fails is one line naming the file and the reason and makes the exit
 // status 74; outputs go under --out and honour the umask; the end-of-run

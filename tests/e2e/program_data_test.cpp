@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each program carries from the files beside its code: --keys prints
 // its key table, the same table the README shows; --arg-NAME=VALUE sets an
 // argument by the name its screen-saver settings page uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // puddle through the real binary, headless: its command line and usage text,
 // the pool it forms, the molecules' fall and shade, the keys, the delay
 // limits with their beeps, and the closing fade.

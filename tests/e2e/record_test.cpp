@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings of real runs, read back: the name's extension chooses what is
 // written, or the run is refused before anything runs; an animated PNG and
 // a lossless video hold exactly the screens the snapshots of the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sandfall through the real binary, headless: where the first grains start,
 // a grain coming to rest on the floor and its successor, the colour cycle,
 // the delay keys with their beeps, and the silent return to text mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a run ends when it is told to from outside: SIGTERM (a screen saver
 // switching hacks), SIGHUP (a terminal closing), SIGQUIT, a second Ctrl-C, a
 // closed pipe. The recording and the dumps are finished, no half-written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the snow falls, through the real binary headless: one flake's fall,
 // rest and melt on the bottom row, the wind and the delay with their limits,
 // snow piling on a shelf, and how warmth keeps it from piling.

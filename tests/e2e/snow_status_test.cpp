@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snow's status line through the real binary, headless: the S key, the
 // value each key announces (read back from the screen's 8 x 8 text cells),
 // the clamps of every setting, and the fade of palette index 7.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // snow through the real binary, headless: the command line and its
 // corrections, the help screen, the palette and the five platform patterns.
 

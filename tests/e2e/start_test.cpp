@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run reads before it starts: the text screen it starts on, its
 // font, scripted input and snapshot moments from files. Anything that is
 // not what it should be is refused at once (one line, status 2), or for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // voidglide through the real binary, headless: the star field on the screen,
 // the limits of the keys, the flight script, the palette modes and the
 // farewell box.

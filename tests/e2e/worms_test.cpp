@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // worms through the real binary, headless: what ends the screen saver (and
 // what must not), the worms' colours, the scene timer and its hold, the keys,
 // and the text screen it leaves behind with the title box.

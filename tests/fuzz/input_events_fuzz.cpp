@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any text given as --input's events. The parser must
 // refuse what it cannot read with a reason, keep what it takes inside the
 // ranges the machine relies on, and read a list as the events of its items

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fuzzes each target of CMakeLists.txt (mode13_fuzz lines) for a bounded
 # time: builds them with clang in their own build directory and runs each
 # from its seeds, for the seconds its line gives (or SECONDS each).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any file handed to the font loader, then drawn with.
 // The loader and the renderer must stay inside their buffers and return
 // whatever the bytes say.

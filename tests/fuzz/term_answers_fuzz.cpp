@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: anything a terminal may answer to the queries, coming in
 // reads at the places the input's first byte chooses, through the reading of
 // the answers, the choice of the picture and its fitting to the size the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: anything a terminal may send, cut into reads at the
 // places the input's first bytes choose, through the key decoder as the
 // terminal host runs it (the state carried from read to read, a read now and

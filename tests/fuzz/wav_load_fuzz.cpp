@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: any bytes handed to the WAV reader of --audio-in=FILE.
 // The reader and the conversion to the card's 8-bit mono must stay inside
 // their buffers; what they accept holds samples, what they refuse says why.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The suite installed as a user installs it: cmake --install into an empty
 # prefix, the launcher run from another directory, the installed glowbugs
 # finding its font in share/mode13 (also once the prefix has been moved), the

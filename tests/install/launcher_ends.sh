@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed launcher's ways out. A cycle drawing in a terminal (tmux)
 # whose launcher alone gets SIGTERM, SIGHUP, SIGINT or SIGKILL takes its
 # running program with it (the program and the watchdog are gone), gives

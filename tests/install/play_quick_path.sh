@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # ./play on a fresh copy of the tree: the first start of a program builds
 # it; every later start of a program already built, with no source newer,
 # runs it at once, without asking the package database (dpkg-query) or the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed suite in the real screen saver: Debian's xscreensaver daemon
 # under Xvfb, run as an unprivileged user (nobody, when the test runs as
 # root) with a throw-away HOME whose ~/.xscreensaver lists mode13-fireworks

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The screen saver's settings pages (dist/xscreensaver/*.xml): valid against
 # the format's structure (tests/install/screensaver.dtd, which the screen
 # saver's own installed pages must pass too, so that it says what the

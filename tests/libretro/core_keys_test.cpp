@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core's key table on the shared key rules: the frontend's key events
 // (RETROK_ code, the character typed, the modifiers) as a user makes them,
 // to the BIOS key word the program reads or the machine's Pause.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libretro core in a frontend of our own: the frames it hands over are
 // the native headless build's, moment for moment; the speaker is heard at
 // the right pitch and time; text mode, the keys, the pad, the options and

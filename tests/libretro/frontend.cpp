@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/libretro/frontend.h"
 
 #include <dlfcn.h>

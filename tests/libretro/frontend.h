@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A small libretro frontend of our own for the core's tests: it loads the
 // core with dlopen, answers its environment calls (options, geometry, log,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed core in Debian's RetroArch under Xvfb: each program started
 # from its installed .m13 file (made reproducible with --clock=0), and once
 # without content (the program the core options name). RetroArch's own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced after host_begin: the build installed into a scratch root
 # ($root, the core in $core) and a RetroArch configuration of its own in
 # $tmp/retroarch.cfg (software OpenGL, no sound, no joypad, a window, the

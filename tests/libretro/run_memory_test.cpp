@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's memory: what a run's thread takes through the programs'
 // allocation calls is held until the program gives it back or the run ends,
 // and then given back the way it was taken (the sanitizers check the kind

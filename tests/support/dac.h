@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Palette entries read back through the toolkit, for the unit tests that run
 // the toolkit in their own process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A terminal of the test's own on a pseudo-terminal, for the runs that need
 // one to misbehave. The program runs with the pty as its controlling

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What glowbugs and cinders have in common, seen from outside: the random
 // draws of their palette, the usage page, the credit line Enter draws and the

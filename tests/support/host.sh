@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Set-up shared by the tests that run the programs on a real X server (Xvfb)
 # or a real terminal (tmux). Source it, then call host_begin; a script defines
 # its own fail(), which the functions here call on an error.

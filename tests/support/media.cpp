@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/media.h"
 
 #ifdef MODE13_HAVE_FFMPEG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Recordings read back for the tests: every frame and sample of a file
 // through FFmpeg's demuxers and decoders (where the build has them), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The machine's command line parsed as a program started with ARGS would see
 // it, for the tests of the options (they link the platform).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A private PulseAudio server for the sound tests, after host.sh's
 # host_begin (it lives in $tmp and is ended on exit).
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a program of the suite as a user would and reads back what it left:
 // exit status, standard output and error, snapshots and the text screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound card's input for the tests and benchmarks that drive the card
 // (they link the platform): the machine gets a headless host of its own and

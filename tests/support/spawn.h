@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a program of the suite the way the outside world starts it: in a
 // chosen directory, with standard descriptors closed or sent anywhere, with

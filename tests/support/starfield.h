@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What voidglide and crosswarp have in common, seen from outside: the star
 // table they project, the keys that set the flight within the same limits,

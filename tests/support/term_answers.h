@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Answers no terminal should give, for the tests that check they are never
 // taken as keys: a graphics answer with a body of `length` bytes, and the

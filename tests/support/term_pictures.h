@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tests of the terminal's pictures share: a palette of distinct
 // colours and its colours as a terminal shows them, frames of noise, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // WAV files for the sound card's input (--audio-in=FILE) and its unit tests.
 

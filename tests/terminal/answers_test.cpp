@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's answers to what it can show, as a real terminal may give
 // them: at once, after the wait, cut short, huge, never, with values no
 // screen can have. The answers that come in time choose the picture; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture under job control on a terminal of the test's own: started
 // in the background, a program sends the terminal nothing, no query either
 // (the answers would land in the shell's input), until it is brought to the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A picture in the terminal under the shell's job control (tmux, an
 # interactive bash): SIGTSTP leaves the alternate screen, gives back the
 # cursor, the mouse and the terminal's settings, then stops; `fg` takes the

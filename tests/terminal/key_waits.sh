@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Waiting for a key in text mode on a real terminal (tmux), through snow's
 # correction messages, which each wait for one key: each waits; Ctrl-Z is a
 # key like any other and never leaves the program stopped; an unthrottled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal resized every 5 ms for 3 s (a window dragged by its corner):
 // the program's clock keeps to the wall clock (its snapshots at virtual
 // times are taken no sooner than those times), the picture is fitted again

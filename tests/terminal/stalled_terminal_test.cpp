@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal that stops reading (a stalled link) while the picture is up:
 // every way out still ends the run, by the signal or with the program's own
 // status, and the terminal's settings are given back although the bytes of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The edges of a run in a terminal (tmux, an interactive bash): a warning
 # that arises while the picture covers the terminal is shown once the
 # terminal is back; a terminal that cannot draw (TERM=dumb) is no terminal

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # fireworks drawn in a terminal (tmux, no display): the frame in half blocks
 # and truecolor (or the 256-colour palette), fitted at 4:3 and re-fitted on a
 # resize, keys decoded (arrows are not Esc, a lone Esc ends the run), and the

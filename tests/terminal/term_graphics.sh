@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Real pixels in real terminals under Xvfb: xterm as a VT340 (sixel) and
 # kitty (its graphics protocol, on software OpenGL). Each runs voidglide and
 # snow with no --term-picture: the kind is found from the terminal's

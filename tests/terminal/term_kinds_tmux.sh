@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The terminal's kinds of picture in tmux, which passes no graphics: asked
 # what it can show, it answers without sixel or kitty graphics, and the
 # picture comes in quadrants, soon and with no answer left on the screen;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The mouse in a terminal (tmux, no display): worms ends when the terminal
 # reports the mouse moving, or a button, and not on the first report, which
 # only says where the pointer is.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Text mode on a real terminal (tmux): the farewell boxes of voidglide and
 # crosswarp sit right below the command line in their colours and the prompt
 # comes back right below them; fireworks' two pages follow each other with no

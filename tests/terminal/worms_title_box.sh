@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # worms on a real terminal (tmux, no display): the screen saver runs in the
 # terminal, Esc ends it, and the terminal's own screen comes back with the
 # title box in its colours right below the line worms was started from and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bounce3d's rules one particle at a time: the projection and its screen
 // test, the depth limits and the launch from the floor.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-mode console helpers on the emulated PC: the string builders, the
 // BIOS cursor and character services, centred text and the framed box, read
 // back from the cells of the text screen.

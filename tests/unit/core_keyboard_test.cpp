@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard device and the key table, linked with the machine's core
 // library alone (no host, no SDL): typed text decoded once from UTF-8 into
 // code page 437 keys, keys the PC cannot type dropped, Alt combinations as

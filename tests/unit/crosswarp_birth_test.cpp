@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // crosswarp's wandering birth point on small fixtures: the phases turning at
 // their ends, the frequency steps, the depth a star is reborn at, and the
 // keys that set how often the frequencies step.

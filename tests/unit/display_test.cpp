@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display primitives on the emulated screen: the linear-offset rule, the
 // inclusive rectangles, the runs without their right end, the palette.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound card's input sources: parsing and checking --audio-in, the
 // generated sources, WAV files of any format, and capture through SDL from a
 // file-fed device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit's direct-mode sampling against the emulated card and against
 // cards that misbehave: the reset handshake, bounded waits, the commands,
 // and conversions paced by the card's input rate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour ramp and the fade pass that glowbugs and cinders share, on the
 // emulated screen: which sixth of the screen each pass touches, the halving
 // with the pixel below, the darkening floor, the bottom row, the ramp's

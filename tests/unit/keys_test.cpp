@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key rules every host shares (platform/hosts/keys.h) and the window's
 // table on top of them: SDL's key and text events as a user makes them, to
 // the BIOS key word the program reads or the machine key the host carries

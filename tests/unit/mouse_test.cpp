@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse driver at interrupt 0x33 and the toolkit's wrappers around it:
 // the reset answer, the motion counters, the button bits and their order,
 // the cursor position, limits and ratio, press records, disable.

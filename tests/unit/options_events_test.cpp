@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted input written by hand or by a script: any run of blanks (spaces,
 // tabs, the CR of a CR LF line) between the fields of an event reads the
 // same as one space; text keeps the blanks inside it.

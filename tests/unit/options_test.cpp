@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's command line: what it accepts, what it refuses, and the
 // program's own arguments passing through untouched.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A molecule's step on small hand-made screens: where it flows, how it
 // climbs out of the pool, the shade it is drawn in; and the palette fade.
 

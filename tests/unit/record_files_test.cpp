@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings made from a small run of frames and tones, read back: the
 // file name chooses the format or is refused; .png and .mkv decode to the
 // very frames given, at their moments, their times adding up to the run's

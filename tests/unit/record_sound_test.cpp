@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's sound track: the PC speaker's square wave at the pitch the
 // timer's whole divisor gives, where and as long as the tone sounded, to the
 // sample; the sound card's WAV input in it, mixed; and a track read piece by

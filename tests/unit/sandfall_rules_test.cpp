@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One grain's update on small hand-made screens: landing on the floor,
 // slipping off a one-pixel column, being lifted above the top row; and the
 // grey counter's wrap.

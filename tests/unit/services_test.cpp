@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard, console, timing and standard-library services as the programs
 // rely on them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing with a Sized Font on the emulated screen: lookup, advance, wrap,
 // scaling, cell codes and characters missing from the set.
 

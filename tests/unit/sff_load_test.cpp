@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading Sized Font Files: the DOS text-mode rules, the signature, the
 // header, the set, column-major glyphs with the skip after a stray byte, and
 // files that are short, oversized or hostile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One flake's frame on a hand-made screen: the falling step with its sway,
 // wind and wrap, the three slides of the resting step, support, melting,
 // freezing and the grey levels that are never clamped.

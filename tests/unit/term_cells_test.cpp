@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame in character cells, as a terminal shows it: the picture's place
 // at 4:3, the colours, the glyphs of every shape and the choice of a cell's
 // two colours, and the bytes of each frame replayed through a small terminal

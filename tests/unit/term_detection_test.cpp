@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's answers to what it can show, the kind chosen from them, and
 // the option that forces one.
 

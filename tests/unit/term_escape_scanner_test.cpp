@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a terminal sends, cut into tokens: characters, Esc on its own, CSI
 // with its private marker, parameters and final byte, SS3, string sequences
 // ending in ST or BEL, noise, and what is not complete yet; and the numbers

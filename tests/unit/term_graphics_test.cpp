@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's graphics pictures, decoded as a terminal would: a sixel
 // decoder and a kitty-graphics decoder paint what was sent onto a pixel
 // screen; the result is compared with the frame.

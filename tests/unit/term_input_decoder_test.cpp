@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal sends, decoded: keys to BIOS key words, mouse reports to
 // cells and buttons, sequences split across reads kept until complete.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options that choose the terminal and a screen saver's window.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture's output to a terminal that does not keep up: it waits, it
 // never blocks.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen as the user sees it on the host: the terminal mirror's
 // output played into a small model of a terminal (cursor moves, erase, SGR
 // colours, scrolling into the scrollback), and the plain text written when

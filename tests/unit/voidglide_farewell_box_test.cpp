@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The farewell box called on its own: the colours and cursor it leaves for
 // whatever the program does next, and that it never waits for a key.
 

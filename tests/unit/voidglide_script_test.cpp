@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flight script's steps on small scripts of our own: multipliers, the
 // counted wait, the at sign, the terminator, and the timer that steps it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame of voidglide's stars on small fixtures: what a star may erase and
 // where it may draw, and where the three respawns put a star.
 

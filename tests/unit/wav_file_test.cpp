@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The WAV reader of --audio-in=FILE against chunk lengths that claim more
 // than the file holds: the samples that are there are read, and nothing
 // near the claimed size is allocated on the file's word.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the picture sits in the window and how its rows spread over the
 // window's pixels, and the scaler that draws it that way into a window
 // surface, updating only what changed.

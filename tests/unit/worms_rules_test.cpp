@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worm rules one step at a time: the turn rule (including the worm that
 // could never move), the walls, and what a one-segment worm draws.
 

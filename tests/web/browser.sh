@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The browser build in headless Chromium: builds build/web (scripts/build-web.sh),
 # then drives the page over the DevTools protocol with puppeteer-core:
 #   site_data.mjs    what the build makes of keys.txt and arguments.txt, the icons

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record button: the browser's own recorder keeps a WebM clip of the
 // picture with the page's sound, offered as a download when the button
 // stops it or the program ends. The clip is downloaded as a user would and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests share: a static server for build/web on 127.0.0.1,
 // Debian's Chromium started headless through puppeteer-core, and runs of a
 // program in the page with the machine's options in the page's URL.

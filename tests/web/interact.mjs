@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a user does in the page, through the DevTools protocol: keys typed
 // change the picture, Esc brings back the list with the program's closing
 // text, and a microphone (Chromium's fake one) steers glowbugs' swarm.

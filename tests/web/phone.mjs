@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page on a phone: 390 x 844 CSS pixels with touch emulated through the
 // DevTools protocol. The key strip's buttons are the program's keys, a
 // finger on the picture is the mouse of the programs that take one, the run

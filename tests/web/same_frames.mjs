@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each program runs in the page with a scripted input and snapshots given
 // in the URL; the page's snapshots must be byte for byte the native headless
 // build's snapshots of the same run: the machine is deterministic, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ./play --web: the port is checked before anything is built (one line and
 // status 2 for a bad one), port 0 reports the port the system gave, a busy
 // port gives way to the next free one, and the server lists no folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page as a site: its icons and manifest, the service worker that keeps
 // it for use offline (and gives way to the next build), and the link in the
 // address bar that starts the same program with the same arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the build makes from the programs' data files for the page
 // (platform/hosts/web/make_site.mjs): the key strip's keys from each cell
 // of a keys.txt table, the fields from arguments.txt lines, and the PNG

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # When the X side fails under a program: the connection broken (a client
 # kills ours, the server ends), a window destroyed by another client, a
 # --window-id naming no window, a DISPLAY naming no server. Each case says

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # fireworks in a real window under Xvfb: the window opens at 4:3, shows
 # sparks, takes keys from the X server and ends with the farewell line.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The machine's own keys in the window under Xvfb: F1 shows the program's
 # keys over the picture until the next key, and Pause stands the picture
 # still until the next key; neither key reaches the program.

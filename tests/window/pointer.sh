@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The pointer over the picture: shown while the mouse moves, hidden after
 # 2 s at rest, hidden at once in full screen and back when the mouse moves.
 # What the X server shows as the pointer is read with XFixes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # No library noise on the terminal: worms clicks the speaker in its window,
 # and ALSA, asked for a sound card that is not there, would write its lookup
 # errors (eight lines) on standard error. Nothing may appear there, and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # fireworks as a screen saver's hack under Xvfb: given a window another
 # program made (--window-id, -window-id ID as the settings dialog's preview
 # gives it, or XSCREENSAVER_WINDOW as the screen saver sets it, also with

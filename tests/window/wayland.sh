@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window on Wayland compositors the test runs (Weston). One that SDL
 # cannot use (headless, with no seat; not there; taking the connection and
 # never answering) is one line and status 3, whether the window was asked

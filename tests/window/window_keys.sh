@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keys in the window under Xvfb, as the X server sends them: a typed digit
 # reaches the program (voidglide's 3 turns the grey stars yellow), a digit
 # with Alt or Ctrl held types nothing (Alt+3 is an extended key, Ctrl+1 no

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The picture in the window under Xvfb, checked against the frame itself: a
 # --snap of the same run gives the frame, and a screenshot taken while that
 # very frame is on show must be the frame scaled with every source row (and

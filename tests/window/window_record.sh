@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window's record key under Xvfb: Shift+F12 starts a recording into
 # --out and Shift+F12 again ends it, as PROGRAM-YYYYMMDD-HHMMSS-N.EXT; the
 # file decodes, as long as the keys were apart, with worms' click at a new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A small X client for the window tests, playing the other programs of a
  * desktop:
  *   x_helper host W H       makes a W x H window (as a screen saver makes one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/libretro/content.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The core's content: a one-line text file, NAME.m13, holding a program and
 // its command line as a shell would split it ("fireworks 5 90",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libretro core: the entry points a frontend calls. One run at a time:
 // the program named by the content file (NAME.m13) or, without content, by
 // the core's options, on a machine made afresh for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The host inside a libretro frontend. The machine runs on the program's
 // thread (a co-routine of the frontend's, coroutine.h); at each retrace this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frontend's keyboard (libretro's RETROK_ key codes, the character a
 // key typed and the modifiers held) as the PC's keys: the core's table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/libretro/core_options.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The core's options, as the frontend's menu shows them: the program, each
 // program's arguments (from its arguments.txt: ranges, defaults, labels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The RetroPad as a program's keys, made from its key table (keys.txt): the
 // D-pad is the arrow keys, Select is Esc, Start the machine's F1 (the keys

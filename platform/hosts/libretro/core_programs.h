@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ten programs the core carries: each one's entry point and what the
 // build read from its keys.txt and arguments.txt (core_programs.cpp.in).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/libretro/coroutine.h"
 
 namespace pc::retro {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's own loop as a co-routine of the frontend's: the program runs
 // on a thread of its own, but only while the frontend's thread waits for it,

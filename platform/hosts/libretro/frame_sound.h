@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the frontend plays, frame by frame: the machine's sound track (the
 // PC speaker's square wave and a WAV input played aloud, 44100 Hz stereo,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The libretro core, mode13_libretro.so: the machine with the ten programs
 # in one shared object that frontends (RetroArch and others) load. Built
 # against the libretro header of Debian's retroarch-dev; without it the core

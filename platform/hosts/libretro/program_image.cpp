@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/libretro/program_image.h"
 
 #include <cstddef>

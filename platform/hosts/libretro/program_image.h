@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The programs' and the toolkit's writable data (their tables, the random
 // generator, the screen pointers) as it was before any program ran. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the programs include from outside their own directories, included
 // once at file scope before a program's code is compiled inside its

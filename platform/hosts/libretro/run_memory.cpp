@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/libretro/run_memory.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The memory a run takes and does not give back. A program keeps its tables
 // until it ends, as on DOS, where ending the program gave all its memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound card's input from a capture device through SDL; a sound server's
 // source is opened by its own name too (server_sources.h).
 

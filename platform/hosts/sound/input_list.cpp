@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --audio-in=list: the capture devices by the names --audio-in takes.
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The live inputs' ring, read a little behind what has arrived.
 
 #include "platform/hosts/sound/live_ring.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads a live input (a capture device, the page's microphone) kept in a ring
 // as it arrives: a little behind the newest sample, so that a burst of

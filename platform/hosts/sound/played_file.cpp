@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A WAV file the user hears through the default output while the card
 // samples the part of it that is playing.
 

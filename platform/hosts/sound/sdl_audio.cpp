@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's audio started quietly, for the speaker and the sound input.
 //
 // With no sound server and no card, the libraries under SDL talk on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SDL's audio for the hosts: started once and quietly, for the speaker's
 // output and the sound card's input.

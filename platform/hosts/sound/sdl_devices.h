@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The native hosts' own sound inputs, through SDL: the capture devices (the
 // sound server's sources among them) and a file played to the user while

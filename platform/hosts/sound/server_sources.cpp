@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/sound/server_sources.h"
 
 #include <SDL.h>

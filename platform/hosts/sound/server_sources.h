@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound server's own names of its sources, which SDL does not give:
 // SDL lists only the sources that are not monitors, and by their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check of --audio-in before the run, the same in every build.
 
 #include "platform/hosts/sound/sound_start.h"

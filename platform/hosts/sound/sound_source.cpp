@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The --audio-in values, read the same way by every host, and the one
 // choice of input for each kind of value.
 

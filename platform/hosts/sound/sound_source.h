@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the sound card hears: the input level as unsigned 8-bit mono samples
 // (128 is silence) at the card's input rate, chosen by --audio-in:

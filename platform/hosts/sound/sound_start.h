@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the machine's entry asks of the sound input before the run starts:
 // the check of --audio-in, which loads a file's samples for the run, and

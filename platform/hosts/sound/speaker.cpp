@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/sound/speaker.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC speaker heard through SDL's audio output: each tone a square wave.
 // The output device is opened on the first tone, so a program that never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/hosts/sound/wav_file.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // WAV files for the sound card's input and the run's sound, decoded by SDL.
 //

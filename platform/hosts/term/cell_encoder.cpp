@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one encoder of the cell kinds, driven by their shape (cell_encoder.h).
 
 #include "platform/hosts/term/cell_encoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame drawn in character cells of one shape (cell_shapes.h): the
 // picture at 4:3, centred, each cell two colours and a glyph, only the cells

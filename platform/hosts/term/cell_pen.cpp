@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's colours and the cell pen's escape sequences (cell_pen.h).
 
 #include "platform/hosts/term/cell_pen.h"

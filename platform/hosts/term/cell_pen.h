@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The pen of a picture drawn in character cells: the terminal's colours (24
 // bits, or the nearest of its 256) and what the encoder last left it with,

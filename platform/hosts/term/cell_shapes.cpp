@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of cell shapes and the choice of a cell's two colours
 // (cell_shapes.h).
 

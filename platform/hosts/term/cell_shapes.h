@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The shapes of cell a picture can be drawn in, one row of a table each:
 // how many pixels a cell holds, their glyphs, how a cell's pixels are

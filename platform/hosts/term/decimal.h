@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numbers in the escape sequences the picture sends: decimal, no padding.
 

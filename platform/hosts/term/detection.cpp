@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's answers to what it can show, and the choice made from them
 // (detection.h).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finding out what the terminal can show: the queries and their answers
 // (read through the escape scanner), the kind of picture chosen from them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal as the picture's display: it asks the terminal what it can
 // show, draws each frame on the alternate screen through the encoder of
 // that kind and the output that drops what the terminal cannot take, fits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cutting what a terminal sends into characters and escape sequences
 // (escape_scanner.h).
 

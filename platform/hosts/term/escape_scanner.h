@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one reader of what a terminal sends: it cuts the bytes into characters
 // and escape sequences (CSI with its parameters and final byte, SS3, the

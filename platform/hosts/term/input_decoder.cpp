@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys and mouse reports from the terminal's bytes (input_decoder.h), read
 // through the escape scanner.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Decoding what is typed on a terminal: characters, the escape sequences of
 // the arrow, editing and function keys, and mouse reports (SGR 1006 and the

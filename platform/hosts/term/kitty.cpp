@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame as a kitty-graphics image (kitty.h), base64 of zlib's deflate.
 
 #include "platform/hosts/term/kitty.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame in the kitty graphics protocol: a zlib-compressed RGB image of
 // one id, replaced in place by each frame that differs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The write loop of the picture's bytes, never blocking on the terminal
 // (output.h).
 

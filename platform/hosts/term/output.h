@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture's bytes on their way to a terminal that may not keep up: what
 // it cannot take now is kept and sent first, and while anything is kept the

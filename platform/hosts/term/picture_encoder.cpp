@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoder for each kind of picture (picture_encoder.h).
 
 #include "platform/hosts/term/picture_encoder.h"

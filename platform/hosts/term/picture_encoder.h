@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The seam between the terminal's display and the encoder of each kind of
 // picture (picture_kind.h): every encoder turns a frame (64,000 palette

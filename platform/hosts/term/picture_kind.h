@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The kinds of picture the terminal can be given, by the names
 // --term-picture takes: one table, which the options, the help and the

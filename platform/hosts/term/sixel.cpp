@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame in DEC sixel graphics (sixel.h).
 
 #include "platform/hosts/term/sixel.h"

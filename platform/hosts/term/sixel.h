@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame in DEC sixel graphics: one colour register per DAC entry, the
 // frame at a whole scale, and, from frame to frame, only the strips of cell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen written as plain lines (text_mirror_plain.h).
 
 #include "platform/hosts/term/text_mirror_plain.h"

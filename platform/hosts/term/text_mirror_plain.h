@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text screen written plainly, for standard output that is no terminal
 // (a pipe, a file): each line of a page in UTF-8, trailing blanks trimmed, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen on standard output: mirrored on a terminal in colour, with
 // relative moves (text_mirror_terminal.h), or plainly where it is no terminal.
 

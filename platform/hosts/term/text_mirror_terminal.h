@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text screen shown on a terminal. Each page begins at the start of the
 // line below everything shown so far and takes terminal lines only as the

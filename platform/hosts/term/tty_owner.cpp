@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's terminal, owned in one place (tty_owner.h): its settings,
 // the picture's modes, what is typed, writing, its size, the way back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's terminal, owned in one place: its settings (keys one by one,
 // no echo), the picture's modes (the alternate screen, the cursor, mouse

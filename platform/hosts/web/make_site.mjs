@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the parts of build/web that come from data rather than code, after
 // scripts/build-web.sh has put the page, the programs and the stills there:
 //   programs.json         each program's arguments (PROGRAM/arguments.txt:

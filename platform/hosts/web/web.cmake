@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build (configured with Emscripten's toolchain: cmake --preset
 # web, or scripts/build-web.sh). The same machine, devices, toolkit and
 # programs as the native build; the browser host takes the place of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the sound card hears in the page. The page captures the microphone
 // (getUserMedia) or plays a dropped WAV file, resamples it to the card's
 // input rate as unsigned 8-bit mono and writes it into a ring in the module's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process entry in the page. The machine's own entry
 // (platform/machine/entry.cpp, compiled here with its main renamed
 // mode13_machine_main) takes the options and arguments the page gives

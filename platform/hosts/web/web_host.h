@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The browser host: the machine inside a web page. The frame goes to a
 // <canvas> at each retrace, the text screen to an 80 x 25 block of the page,

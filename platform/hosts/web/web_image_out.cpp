@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of the screen in the page. A snapshot is written as its .vga file
 // (in the module's memory file system) and handed to the page, which keeps
 // it for whoever reads the page (the browser tests compare them with the

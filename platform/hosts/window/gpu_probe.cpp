@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GPU probe (gpu_probe.h): a GPU device, then the GL a hidden window
 // gets.
 

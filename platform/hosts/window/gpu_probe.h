@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a GPU would scale the picture: the window's choice between its
 // two ways of presenting (present_path.h) asks this when left to itself.

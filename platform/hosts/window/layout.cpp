@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the picture sits in a window and how its rows and columns spread
 // over the window's pixels (layout.h).
 

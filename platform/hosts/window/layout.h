@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the 320 x 200 picture sits in a window of a given size, and how its
 // rows and columns are spread over the window's pixels. Pure arithmetic: the

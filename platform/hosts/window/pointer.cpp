@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse and the pointer over the window (pointer.h).
 
 #include "platform/hosts/window/pointer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The mouse over the window: motion and buttons to the machine's mouse
 // driver, and the pointer shown while the mouse moves, hidden after 2 s at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of the window's present path (present_path.h).
 
 #include "platform/hosts/window/present_path.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one place that chooses how the window presents the picture: as
 // --present asks, or, left to itself, the renderer where a GPU would scale

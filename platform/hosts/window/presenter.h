@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the window puts the picture on the screen: the one interface of its
 // two paths, each in a file of its own (surface_presenter.cpp,

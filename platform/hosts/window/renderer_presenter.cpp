@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer path (presenter.h): SDL's accelerated renderer. The frame
 // goes into a 320 x 200 texture, is scaled by whole steps with nearest
 // pixels into a texture of its own, and the GPU blends that to the

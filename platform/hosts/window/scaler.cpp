@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our own scaling of the picture into a 32-bit window surface, only the
 // rows whose source changed drawn again (scaler.h).
 

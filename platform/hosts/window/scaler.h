@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture scaled by our own code into a 32-bit pixel buffer (a window's
 // surface), for where there is no GPU to scale it: each source row is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's screenshots (screenshot.h).
 
 #include "platform/hosts/window/screenshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // F12 in the window: the frame on show saved as
 // PROGRAM-YYYYMMDD-HHMMSS-N.png in the --out directory, N the first number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's key table: SDL keycodes as the PC's keys (sdl_keys.h).
 
 #include "platform/hosts/window/sdl_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's keyboard: the one table of SDL keycodes as the PC's keys,
 // and SDL's key and text events as key presses for the rules every host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's life (sdl_window.h).
 
 #include "platform/hosts/window/sdl_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's life: SDL's video started, the window opened (our own, or a
 // screen saver's given by id, drawn into at whatever size it has), shown,

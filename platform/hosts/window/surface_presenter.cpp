@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surface path (presenter.h): the picture scaled by our own code
 // (scaler.h) into the window's surface, and only the rectangles that
 // changed sent to the X server. Where there is no GPU, a software GL would

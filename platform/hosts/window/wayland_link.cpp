@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Wayland compositor's check before SDL starts (wayland_link.h).
 
 #include "platform/hosts/window/wayland_link.h"

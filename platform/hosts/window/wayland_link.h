@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's Wayland compositor seen from our side, before SDL meets it:
 // SDL's Wayland driver waits for ever on a compositor that does not answer

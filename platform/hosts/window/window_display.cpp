@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as the live host's display (live_host.h): each frame to the
 // presenter, laid out for the window's size as layout.h says (4:3 with even
 // rows by default), and each SDL event to the part that deals with it: the

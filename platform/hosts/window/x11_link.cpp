@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our side of the window's X connection: the display's and the host
 // window's checks, and the handlers for their loss (x11_link.h).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's X connection seen from our side: whether DISPLAY answers at
 // all, whether a host window we are told to draw into exists, and what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of the browser host: the list of programs with their
 // fields, and for the program running, the canvas, the 80 x 25 text block,
 // keys (the keyboard, or the on-screen key strip), the mouse (the locked

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # platform/README.md maps every file of platform/: each file has a line in
 # the block under its folder's heading ("### platform/DIR/"), and every
 # platform file or folder a README under platform/ names is there.

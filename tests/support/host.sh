@@ -80,7 +80,9 @@ host_end_on_exit() {
 
 # Starts Xvfb with one screen of the given geometry (e.g. 1280x1024x24) on a
 # display number no other server holds, picked at random so that two test
-# runs at once rarely reach for the same one, and exports DISPLAY.
+# runs at once rarely reach for the same one, and exports DISPLAY. The
+# server does not reset when its last client leaves: a program started just
+# then would find it gone for a moment.
 host_start_xvfb() {
     local disp n
     for _ in $(seq 5); do
@@ -90,7 +92,7 @@ host_start_xvfb() {
             if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then disp=$n; break; fi
         done
         [[ -n "$disp" ]] || fail "no free X display number"
-        Xvfb ":$disp" -screen 0 "$1" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+        Xvfb ":$disp" -screen 0 "$1" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
         host_xvfb=$!
         for _ in $(seq 100); do
             [[ -e /tmp/.X11-unix/X$disp ]] && break

@@ -3,7 +3,8 @@
 # Every source file says its licence in one line near its top:
 #   scripts/licence-lines.sh          lists the files without it (status 1 if any)
 #   scripts/licence-lines.sh --add    writes it into them, in each file's own
-#                                     comment form, after a #! or <?xml line
+#                                     comment form, after a #!, <?xml or
+#                                     doctype line or a manual page's title
 # Data (program data, sounds, fonts, seeds, JSON) and the licence's own
 # texts are left as they are.
 set -euo pipefail

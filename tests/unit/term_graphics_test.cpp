@@ -776,6 +776,12 @@ TEST(KittyPicture, ThePictureStaysWholeWhileTheNextFrameArrives) {
                 ASSERT_FALSE(testing::Test::HasFatalFailure()) << what;
                 ASSERT_GE(part.images.size(), 1u)
                     << what << ": no picture after " << at + 2 << " of " << out.size() << " bytes";
+                // A stop or a signal here writes the picture's removal:
+                // nothing of either image may stay.
+                KittyScreen stopped = part;
+                stopped.feed(kind->removal());
+                EXPECT_TRUE(stopped.images.empty())
+                    << what << ": an image left by a stop after " << at + 2 << " bytes";
                 bool before = !testing::Test::HasNonfatalFailure();
                 {
                     testing::ScopedTrace trace(__FILE__, __LINE__, what);

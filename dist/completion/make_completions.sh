@@ -92,7 +92,7 @@ awk -F'\t' '$4 != "-" { printf "%s[%s]=%s", (n++ ? " " : ""), $1, $4 } END { pri
     >"$parts/MODE13_PATHS"
 bash "$here/../fill.sh" "$here/mode13.bash.in" "$parts" >"$out/mode13"
 
-# zsh: _describe's NAME:WHAT pairs and _arguments' specifications.
+# zsh: _describe's NAME:WHAT pairs and _arguments' option descriptions.
 # In single quotes, and no brackets (which end an _arguments description).
 quote_zsh() { tr '[]' '()' | sed "s/'/'\\\\''/g"; }
 while IFS=$'\t' read -r name what; do

@@ -65,7 +65,7 @@ bool split_words(const std::string& line, std::vector<std::string>& out) {
     return true;
 }
 
-bool parse_content_line(const std::string& line, RunSpec& out, std::string& error) {
+bool parse_content_line(const std::string& line, RunChoice& out, std::string& error) {
     std::vector<std::string> words;
     if (!split_words(line, words)) {
         error = "a quote is not closed";
@@ -88,7 +88,7 @@ bool parse_content_line(const std::string& line, RunSpec& out, std::string& erro
     return true;
 }
 
-bool read_content(const std::string& path, RunSpec& out, std::string& error) {
+bool read_content(const std::string& path, RunChoice& out, std::string& error) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         error = path + ": " + std::strerror(errno);

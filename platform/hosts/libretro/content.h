@@ -12,16 +12,16 @@
 
 namespace pc::retro {
 
-struct RunSpec {
+struct RunChoice {
     const CoreProgram* program = nullptr;
     std::vector<std::string> words;  // the command line after the program's name
 };
 
 // Reads the content file. False with one line saying why: it cannot be
 // read, it is empty, it names no program of the core.
-bool read_content(const std::string& path, RunSpec& out, std::string& error);
+bool read_content(const std::string& path, RunChoice& out, std::string& error);
 // The same for the line itself.
-bool parse_content_line(const std::string& line, RunSpec& out, std::string& error);
+bool parse_content_line(const std::string& line, RunChoice& out, std::string& error);
 
 // Words split as a shell splits them: blanks between, '...' and "..."
 // quoting, a backslash taking the next character as it is. False when a

@@ -62,7 +62,7 @@ struct Core {
     // The run.
     bool loaded = false;
     bool from_content = false;
-    RunSpec spec;
+    RunChoice choice;
     Coroutine coroutine;
     CoreHost* host = nullptr;  // the machine owns it
     int status = 0;
@@ -122,20 +122,20 @@ bool word_given(const std::vector<std::string>& words, const std::string& option
     return false;
 }
 
-// Makes the machine afresh and starts the run of `spec` on it. False with
+// Makes the machine afresh and starts the run of `choice` on it. False with
 // one line when the command line is not one the program can run.
-bool start_run(const RunSpec& spec, std::string& error) {
+bool start_run(const RunChoice& choice, std::string& error) {
     Core& c = core();
     c.coroutine.stop();
     c.host = nullptr;
     renew_machine();
     restore_program_image();
     Machine& m = machine();
-    const CoreProgram& p = *spec.program;
+    const CoreProgram& p = *choice.program;
     std::string name = p.name;
 
     std::vector<std::string> words = {name};
-    words.insert(words.end(), spec.words.begin(), spec.words.end());
+    words.insert(words.end(), choice.words.begin(), choice.words.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -145,7 +145,7 @@ bool start_run(const RunSpec& spec, std::string& error) {
     if (parsed.ok && (o.help || o.keys))
         parsed = {false, "--help and --keys print and end: not for a run", {}};
     // The sound input the options chose, unless the line names one.
-    if (parsed.ok && !word_given(spec.words, "--audio-in")) {
+    if (parsed.ok && !word_given(choice.words, "--audio-in")) {
         const char* v = option_value(kSoundKey);
         o.audio_in = audio_in_for(v ? v : "silence", c.system_dir);
     }
@@ -206,19 +206,19 @@ bool start_run(const RunSpec& spec, std::string& error) {
 }
 
 // The run of the options' program (no content).
-RunSpec spec_from_options() {
-    RunSpec spec;
+RunChoice choice_from_options() {
+    RunChoice choice;
     const char* name = option_value(kProgramKey);
-    spec.program = find_program(name ? name : "");
-    if (!spec.program) spec.program = &kCorePrograms[0];
-    spec.words =
-        words_from_options(*spec.program, [](const std::string& key) { return option_value(key); });
-    return spec;
+    choice.program = find_program(name ? name : "");
+    if (!choice.program) choice.program = &kCorePrograms[0];
+    choice.words = words_from_options(*choice.program,
+                                      [](const std::string& key) { return option_value(key); });
+    return choice;
 }
 
 void set_descriptors() {
     Core& c = core();
-    c.pad = pad_buttons(c.spec.program->keys);
+    c.pad = pad_buttons(c.choice.program->keys);
     c.held.assign(c.pad.size(), 0);
     c.descriptors.clear();
     for (const PadButton& b : c.pad)
@@ -237,11 +237,11 @@ void end_load() {
     renew_machine();
 }
 
-bool load(const RunSpec& spec) {
+bool load(const RunChoice& choice) {
     Core& c = core();
     std::string error;
-    c.spec = spec;
-    if (!start_run(spec, error)) {
+    c.choice = choice;
+    if (!start_run(choice, error)) {
         say(RETRO_LOG_ERROR, error);
         end_load();
         return false;
@@ -309,8 +309,8 @@ void follow_options() {
     bool updated = false;
     if (!c.environ(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) || !updated) return;
     if (c.from_content) return;
-    RunSpec now = spec_from_options();
-    if (now.program == c.spec.program && now.words == c.spec.words) return;
+    RunChoice now = choice_from_options();
+    if (now.program == c.choice.program && now.words == c.choice.words) return;
     say(RETRO_LOG_INFO, std::string("options changed: starting ") + now.program->name);
     load(now);
 }
@@ -410,7 +410,7 @@ RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 
 RETRO_API void retro_reset(void) {
     Core& c = core();
-    if (c.loaded) load(c.spec);
+    if (c.loaded) load(c.choice);
 }
 
 RETRO_API void retro_run(void) {
@@ -428,7 +428,7 @@ RETRO_API void retro_run(void) {
     if (!c.ended_said) {
         c.ended_said = true;
         say(RETRO_LOG_INFO,
-            std::string(c.spec.program->name) + " ended with status " + std::to_string(c.status));
+            std::string(c.choice.program->name) + " ended with status " + std::to_string(c.status));
     }
     c.host->draw_still();
     show(*c.host);
@@ -461,18 +461,18 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     }
     retro_keyboard_callback keyboard{on_key};
     c.environ(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
-    RunSpec spec;
+    RunChoice choice;
     c.from_content = game && game->path;
     if (c.from_content) {
         std::string error;
-        if (!read_content(game->path, spec, error)) {
+        if (!read_content(game->path, choice, error)) {
             say(RETRO_LOG_ERROR, error);
             return false;
         }
     } else {
-        spec = spec_from_options();
+        choice = choice_from_options();
     }
-    return load(spec);
+    return load(choice);
 }
 
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) {

@@ -162,6 +162,18 @@ struct VideoRecorder::Impl {
         return false;
     }
 
+    // Opens the encoder set up in `enc` and adds its stream to the file.
+    bool start_stream(AVCodecContext* enc, const AVCodec* codec, AVStream*& st) {
+        if (mux->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        int err = avcodec_open2(enc, codec, nullptr);
+        if (err < 0) return fail(std::string("cannot start the encoder ") + codec->name, err);
+        st = avformat_new_stream(mux, nullptr);
+        if (!st) return fail("no memory", 0);
+        st->time_base = enc->time_base;
+        avcodec_parameters_from_context(st->codecpar, enc);
+        return true;
+    }
+
     bool open_video(const AVCodec* codec) {
         if (!codec) return fail("no video encoder", 0);
         venc = avcodec_alloc_context3(codec);
@@ -201,22 +213,17 @@ struct VideoRecorder::Impl {
             av_opt_set(venc->priv_data, "level", "3", 0);
             av_opt_set_int(venc->priv_data, "context", 1, 0);
         }
-        if (mux->oformat->flags & AVFMT_GLOBALHEADER) venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int err = avcodec_open2(venc, codec, nullptr);
-        if (err < 0) return fail(std::string("cannot start the encoder ") + codec->name, err);
-        vst = avformat_new_stream(mux, nullptr);
-        if (!vst) return fail("no memory", 0);
-        vst->time_base = venc->time_base;
+        if (!start_stream(venc, codec, vst)) return false;
         vst->sample_aspect_ratio = venc->sample_aspect_ratio;
         if (constant_rate) vst->avg_frame_rate = venc->framerate;
-        avcodec_parameters_from_context(vst->codecpar, venc);
 
         rgb = av_frame_alloc();
         if (!rgb) return fail("no memory", 0);
         rgb->format = constant_rate ? AV_PIX_FMT_0RGB32 : venc->pix_fmt;
         rgb->width = venc->width;
         rgb->height = venc->height;
-        if ((err = av_frame_get_buffer(rgb, 0)) < 0) return fail("no memory", err);
+        int err = av_frame_get_buffer(rgb, 0);
+        if (err < 0) return fail("no memory", err);
         if (constant_rate) {
             yuv = av_frame_alloc();
             if (!yuv) return fail("no memory", 0);
@@ -248,18 +255,12 @@ struct VideoRecorder::Impl {
             if (*f == AV_SAMPLE_FMT_S16) aenc->sample_fmt = AV_SAMPLE_FMT_S16;
         if (format == RecordFormat::Webm) aenc->bit_rate = 128000;
         if (format == RecordFormat::Mp4) aenc->bit_rate = 192000;
-        if (mux->oformat->flags & AVFMT_GLOBALHEADER) aenc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int err = avcodec_open2(aenc, codec, nullptr);
-        if (err < 0) return fail(std::string("cannot start the encoder ") + codec->name, err);
-        ast = avformat_new_stream(mux, nullptr);
-        if (!ast) return fail("no memory", 0);
-        ast->time_base = aenc->time_base;
-        avcodec_parameters_from_context(ast->codecpar, aenc);
+        if (!start_stream(aenc, codec, ast)) return false;
 
         AVChannelLayout stereo;
         av_channel_layout_default(&stereo, SoundTrack::kChannels);
-        err = swr_alloc_set_opts2(&swr, &aenc->ch_layout, aenc->sample_fmt, rate, &stereo,
-                                  AV_SAMPLE_FMT_S16, SoundTrack::kRate, 0, nullptr);
+        int err = swr_alloc_set_opts2(&swr, &aenc->ch_layout, aenc->sample_fmt, rate, &stereo,
+                                      AV_SAMPLE_FMT_S16, SoundTrack::kRate, 0, nullptr);
         if (err < 0 || (err = swr_init(swr)) < 0) return fail("cannot convert the sound", err);
         fifo = av_audio_fifo_alloc(aenc->sample_fmt, SoundTrack::kChannels, rate);
         audio = av_frame_alloc();

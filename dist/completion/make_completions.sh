@@ -108,7 +108,7 @@ declare -A zsh_forms=(
     [dir]="'@N=[@W]:@A:_files -/' \\"
     [file]="'@N=[@W]:@A:_files' \\"
     [any]="'@N=[@W]:@A: ' \\")
-machine_forms zsh_forms quote_zsh "    " >"$parts/MODE13_ZSH_SPECS"
+machine_forms zsh_forms quote_zsh "    " >"$parts/MODE13_ZSH_OPTIONS"
 bash "$here/../fill.sh" "$here/_mode13.zsh.in" "$parts" >"$out/_mode13"
 
 # fish: one complete line an item.
